@@ -1,0 +1,11 @@
+// Game-end messages and perft.
+#pragma once
+#include <cstdint>
+
+#include "board/position.h"
+
+// Prints the draw, stalemate and mate lines that apply to p.
+void GameEnd(const Position& p);
+
+// Counts the legal move tree of st.current to depth; a stalemate counts 1, a mate 0.
+uint64_t Perft(PositionStack& st, uint32_t depth);

@@ -1,0 +1,23 @@
+// Copy-make, the check test, legality and the legal-move list.
+#pragma once
+#include "board/move.h"
+#include "board/position.h"
+
+// Writes the successor of *p after m into p + 1 and returns p + 1.
+Position* MakeMove(Position* p, Move m);
+
+// Writes p turned to the opponent without a move into p + 1 (the null move).
+Position* MakeNullMove(Position* p);
+
+// Opponent pieces attacking the side to move's king.
+uint64_t Checkers(const Position& p);
+
+// Opponent pieces that would attack the mover's king after the pseudo-legal m; 0 = legal.
+uint64_t MoveIsIllegal(const Position& p, Move m);
+
+// Appends the legal moves of p (move field only).
+MoveEntry* GenerateLegal(const Position& p, MoveEntry* out);
+
+// Plays m on the game when it is a legal move of st.current; 1 on success.
+// Refuses (0) when the stack has no room left for a search above the game.
+int MakeUserMove(PositionStack& st, Move m);

@@ -1,0 +1,78 @@
+// The position record, its stack, the derived piece sets and the node counter.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// Piece codes; the colour of a piece follows from the stm plane.
+enum : int { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
+
+// Stored from the side to move's point of view (mirrored when Black moves).
+struct Position {
+    uint64_t stm;       // men of the side to move
+    uint64_t typeBit0;  // piece code bit 0, both colours
+    uint64_t typeBit1;  // piece code bit 1
+    uint64_t typeBit2;  // piece code bit 2
+    uint8_t castle;     // bit 0/1 own long/short, bit 4/5 opponent long/short
+    uint8_t epFile;     // 0..7, 8 = none
+    uint8_t rule50;
+    uint8_t repeats;
+    uint32_t blackToMove;
+    uint64_t key;
+};
+
+constexpr int STACK_SIZE = 800;
+// Records kept free above the game for the deepest search line (plies up to 128).
+constexpr int SEARCH_RESERVE = 140;
+constexpr int MAX_THREADS = 24;
+
+// A game or search line: the first record up to `current` is the history.
+struct PositionStack {
+    Position positionStack[STACK_SIZE];
+    Position* current;
+};
+
+inline uint64_t Occupancy(const Position& p) { return p.typeBit0 | p.typeBit1 | p.typeBit2; }
+inline uint64_t Opponent(const Position& p) { return Occupancy(p) ^ p.stm; }
+inline uint64_t Pawns(const Position& p) { return p.typeBit0 & ~p.typeBit1 & ~p.typeBit2; }
+inline uint64_t Knights(const Position& p) { return p.typeBit1 & ~p.typeBit0 & ~p.typeBit2; }
+inline uint64_t Bishops(const Position& p) { return p.typeBit0 & p.typeBit1; }
+inline uint64_t Rooks(const Position& p) { return p.typeBit2 & ~p.typeBit0 & ~p.typeBit1; }
+inline uint64_t Queens(const Position& p) { return p.typeBit0 & p.typeBit2; }
+inline uint64_t Kings(const Position& p) { return p.typeBit1 & p.typeBit2; }
+inline uint64_t RookLiners(const Position& p) { return p.typeBit2 & (p.typeBit0 | ~p.typeBit1); }
+inline uint64_t BishopLiners(const Position& p) { return p.typeBit0 & (p.typeBit1 | p.typeBit2); }
+inline int PieceAt(const Position& p, int sq) {
+    return int((p.typeBit0 >> sq) & 1) | int(((p.typeBit1 >> sq) & 1) << 1) |
+           int(((p.typeBit2 >> sq) & 1) << 2);
+}
+
+inline int Lsb(uint64_t b) { return __builtin_ctzll(b); }
+inline int PopCount(uint64_t b) { return __builtin_popcountll(b); }
+inline uint64_t Bit(int sq) { return 1ULL << sq; }
+
+// Turns the record to the other side's point of view, in place.
+void FlipBoard(Position& p);
+
+// Clears the stack, writes the start position into the first record, sets the
+// search age to 0 and returns the first record (callers store it as current).
+Position* NewGame(PositionStack& st);
+
+// Searches since the last new game; written by NewGame, Think and the console.
+extern uint8_t searchAge;
+
+// Made moves and null moves. Each thread counts on its own cache line so that
+// many search threads never contend; NodeCount sums the slots.
+struct alignas(64) NodeSlot {
+    std::atomic<uint64_t> n;
+};
+extern NodeSlot nodeSlots[MAX_THREADS + 1];
+extern thread_local int nodeSlot;  // 0 for the main thread, i for helper i
+inline void CountNode() {
+    std::atomic<uint64_t>& s = nodeSlots[nodeSlot].n;
+    s.store(s.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+uint64_t NodeCount();
+void ResetNodeCount();
+
+// Fills the attack and key tables; idempotent, called once at start-up.
+void InitBoard();

@@ -1,0 +1,81 @@
+// Start-up, the mode line, and the command-line perft and bench tools.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/fen.h"
+#include "board/gameend.h"
+#include "config/config.h"
+#include "frontend/console.h"
+#include "frontend/protocol.h"
+#include "frontend/searchbench.h"
+#include "frontend/uci.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+static const char* RULE = "-------------------------------------------------------------------------------";
+
+// `corvanite perft DEPTH [FEN]`: one "MOVE: COUNT" line per root move, then the total.
+static int PerftCommand(int argc, char** argv) {
+    char* end = nullptr;
+    long depth = argc > 2 ? strtol(argv[2], &end, 10) : -1;
+    if (argc < 3 || *end != '\0' || depth < 0 || depth > 20) {
+        fprintf(stderr, "usage: corvanite perft DEPTH [FEN]\n");
+        return 2;
+    }
+    std::string fen;
+    for (int i = 3; i < argc; i++) fen += (i > 3 ? " " : "") + std::string(argv[i]);
+    mainThread.current = NewGame(mainThread);
+    if (!fen.empty() && !ParseFen(mainThread, fen.c_str(), nullptr)) {
+        fprintf(stderr, "Invalid FEN: %s\n", fen.c_str());
+        return 2;
+    }
+    PerftDivide(mainThread, uint32_t(depth));
+    return 0;
+}
+
+// `corvanite bench [DEPTH]`: the fixed search benchmark on one thread.
+static int BenchCommand(int argc, char** argv) {
+    int depth = 0;
+    if (argc > 2) {
+        char* end = nullptr;
+        long d = strtol(argv[2], &end, 10);
+        if (*end != '\0' || d < 1 || d > 63) {
+            fprintf(stderr, "usage: corvanite bench [DEPTH 1..63]\n");
+            return 2;
+        }
+        depth = int(d);
+    }
+    return RunSearchBench(depth);
+}
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    InitBoard();
+    if (argc > 1 && strcmp(argv[1], "perft") == 0) return PerftCommand(argc, argv);
+    if (argc > 1 && strcmp(argv[1], "bench") == 0) return BenchCommand(argc, argv);
+
+    Out("%s\ncorvanite chess engine by Quenholt\nVersion %s\n\n", RULE, "1.0");
+    LoadSettings("corvanite.ini");
+    mainThread.current = NewGame(mainThread);
+    Out("%s\n\n", RULE);
+    Out("enter 'console' for console mode... ");
+
+    // Mode line: "uci" prefix, then a first "c", then a "quit" prefix; the rest is ignored.
+    std::string line;
+    while (ReadLine(line)) {
+        if (line.empty()) continue;
+        if (line.compare(0, 3, "uci") == 0) {
+            ProtocolMode = MODE_UCI;
+            if (UciLoop() == 1) return 0;
+        } else if (line[0] == 'c') {
+            ProtocolMode = MODE_CONSOLE;
+            if (ConsoleLoop() == 1) return 0;
+        } else if (line.compare(0, 4, "quit") == 0) {
+            return 0;
+        }
+    }
+    return 0;
+}

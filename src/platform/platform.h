@@ -1,0 +1,39 @@
+// Operating-system services: clocks, sleeping, line input and output, file
+// mapping and the terminal.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Wall clock in milliseconds, wrapping in 32 bits; differences of two readings
+// taken in unsigned arithmetic are always right.
+uint32_t NowMs();
+
+// Process CPU-independent monotonic milliseconds, for benchmarks.
+uint64_t MonotonicMs();
+
+void SleepMs(int ms);
+
+// Reads one whole line of standard input of any length, without its line end
+// ("\n" or "\r\n"). Returns false at the end of input. Safe to call from
+// different threads one after the other.
+bool ReadLine(std::string& line);
+
+// Formats one piece of output and writes it to standard output with one call
+// under a lock, so lines printed by different threads never splice.
+void Out(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes len bytes as they are, under the same lock.
+void OutRaw(const char* text, size_t len);
+
+// A read-only mapping of a whole file; data is null when the file cannot be
+// opened or mapped.
+struct MappedFile {
+    const uint8_t* data;
+    uint64_t size;
+};
+MappedFile MapFile(const char* path);
+void UnmapFile(MappedFile& f);
+
+// Clears the terminal with its escape sequence.
+void ClearScreen();

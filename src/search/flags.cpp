@@ -1,0 +1,8 @@
+// The program-wide search flags and the results of the last search.
+#include "search/search.h"
+
+std::atomic<bool> StopSearch{false};
+std::atomic<bool> SearchAborted{false};
+PvLine bestLine;
+uint8_t winnerSeldepth = 0;
+Move ponderMove = 0;

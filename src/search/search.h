@@ -1,0 +1,44 @@
+// Search contexts, the search flags and the entry points of a search.
+#pragma once
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "search/tt.h"
+
+// The per-thread search context; the main one holds the game.
+struct SearchThread : PositionStack {
+    Move killers[64][2];
+    uint16_t history[2][64][64];
+    uint8_t threadNumber;
+    pthread_t handle;
+    uint8_t depth;
+    uint8_t seldepth;
+    int16_t alpha, beta;
+    MoveEntry* rootEnd;
+    MoveEntry rootList[MAX_MOVES];
+    uint8_t tbPieces;
+    uint64_t result;
+    PawnTable pawnTable;
+};
+
+extern SearchThread mainThread;                   // the game
+extern SearchThread helperThreads[MAX_THREADS];   // helper i uses helperThreads[i - 1]
+
+extern std::atomic<bool> StopSearch;     // stop the whole search now
+extern std::atomic<bool> SearchAborted;  // the current iteration is over
+
+extern PvLine bestLine;           // winner's line of the last finished iteration
+extern uint8_t winnerSeldepth;
+extern Move ponderMove;
+
+// Packed result: move in bits 0..31, signed score in bits 32..47.
+inline uint64_t PackResult(Move m, int16_t score) { return uint64_t(m) | (uint64_t(uint16_t(score)) << 32); }
+inline Move ResultMove(uint64_t r) { return Move(r & 0xFFFFFFFFu); }
+inline int16_t ResultScore(uint64_t r) { return int16_t(uint16_t(r >> 32)); }
+
+// Best move and score for the game position of main; 0 when it has no legal move.
+uint64_t Think(SearchThread& main);

@@ -1,0 +1,74 @@
+// The shared transposition table and the per-thread pawn tables.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/move.h"
+#include "board/position.h"
+
+constexpr int16_t TT_UNUSABLE = 30001;
+constexpr int16_t TT_MISS = 30002;
+constexpr int16_t MATE_BOUND = 19935;
+
+enum : int { BOUND_NONE = 0, BOUND_EXACT = 1, BOUND_UPPER = 2, BOUND_LOWER = 3 };
+
+// check = key ^ data. Two relaxed atomics: a torn entry fails the check.
+struct TTEntry {
+    std::atomic<uint64_t> check;
+    std::atomic<uint64_t> data;
+};
+
+// Fields of a data word.
+inline int TTDepth(uint64_t d) { return int(d & 63); }
+inline int TTBound(uint64_t d) { return int((d >> 6) & 3); }
+inline int TTAge(uint64_t d) { return int((d >> 8) & 0xFF); }
+inline int16_t TTScore(uint64_t d) { return int16_t(uint16_t(d >> 16)); }
+inline Move TTMove(uint64_t d) { return Move(d >> 32); }
+
+extern TTEntry* tt;        // count + 4 entries
+extern uint64_t ttCount;   // entries of the table (a power of two), 0 when none
+
+// Frees the old table and allocates count + 4 zeroed entries. When that fails
+// it halves the count until an allocation succeeds and says so. Returns 1 when
+// the requested size was allocated.
+int AllocateTT(uint64_t count, int megabytes);
+void ClearTT(uint64_t count);
+
+// A usable score, TT_UNUSABLE or TT_MISS; *data gets the entry's data word on a hit.
+int16_t ProbeTT(const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, int16_t alpha, int16_t beta);
+void StoreTT(const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score, Move move);
+
+// The same with the bucket starting at a given index (console hprobe/hstore).
+int16_t ProbeTTAt(uint64_t index, const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, int16_t alpha,
+                  int16_t beta);
+void StoreTTAt(uint64_t index, const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score,
+               Move move);
+
+// Writes DumpHash/dump.csv; moves are written for the side given.
+void DumpTT(uint64_t count, uint32_t blackToMove);
+
+struct PawnEntry {
+    uint64_t key;
+    uint64_t pawns;
+    uint64_t passed;
+    uint8_t count;
+    int16_t score;
+};
+
+struct PawnTable {
+    PawnEntry* entries;
+    uint64_t count;  // a power of two, 0 when none
+};
+
+// Frees and allocates count zeroed records (smaller on failure, said so).
+int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber);
+void ClearPawnTable(PawnTable& t);
+void FreePawnTable(PawnTable& t);
+
+// The pawn key of the side to move of p (both sides' pawns and the side's colour).
+uint64_t PawnKey(const Position& p);
+
+// 1 and the cached fields when the record at key holds key and the same pawns.
+int ProbePawn(const PawnTable& t, uint64_t key, const Position& p, int16_t* score, uint64_t* passed,
+              uint8_t* count);
+void StorePawn(PawnTable& t, uint64_t key, const Position& p, int16_t score, uint64_t passed, uint8_t count);
