@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "board/position.h"
+// Weak so that test programs of modules below the board need not link it.
+void InitBoard() __attribute__((weak));
 
 int main(int argc, char** argv) {
-    InitBoard();
+    if (InitBoard) InitBoard();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
