@@ -1,0 +1,263 @@
+// The shared transposition table and the per-thread pawn tables.
+#include "search/tt.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/keys.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+TTEntry* tt = nullptr;
+uint64_t ttCount = 0;
+
+// Largest request an allocation may make, in bytes; tests lower it to see the
+// fallback path without exhausting the machine.
+uint64_t tableAllocLimit = UINT64_MAX;
+
+// Smallest tables the fallback tries before giving up.
+static constexpr uint64_t TT_MIN_COUNT = 1ULL << 16;    // 1 MiB of entries
+static constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
+
+static void* ttBlock = nullptr;  // what calloc returned, for free
+
+// Zeroed memory of the given size, 64-byte aligned; the block to free goes to *block.
+static void* AllocateZeroed(uint64_t bytes, void** block) {
+    *block = nullptr;
+    if (bytes == 0 || bytes > tableAllocLimit || bytes > SIZE_MAX - 64) return nullptr;
+    void* raw = calloc(1, size_t(bytes) + 64);
+    if (!raw) return nullptr;
+    *block = raw;
+    uintptr_t p = (reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t(63);
+    return reinterpret_cast<void*>(p);
+}
+
+// Bytes of count entries and the four past the end, or 0 when it cannot be represented.
+static uint64_t TTBytes(uint64_t count) {
+    if (count > (UINT64_MAX / sizeof(TTEntry)) - 4) return 0;
+    return (count + 4) * sizeof(TTEntry);
+}
+
+int AllocateTT(uint64_t count, int megabytes) {
+    free(ttBlock);
+    ttBlock = nullptr;
+    tt = nullptr;
+    ttCount = 0;
+    uint64_t minimum = count < TT_MIN_COUNT ? count : TT_MIN_COUNT;
+    for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
+        void* block;
+        void* mem = AllocateZeroed(TTBytes(n), &block);
+        if (mem) {
+            ttBlock = block;
+            tt = static_cast<TTEntry*>(mem);
+            ttCount = n;
+            if (n == count) {
+                Out("Allocated %i MB for the Hash Table\n", megabytes);
+                return 1;
+            }
+            Out("Allocated %i MB for the Hash Table\n", int((n * sizeof(TTEntry)) >> 20));
+            return 0;
+        }
+        if (n == count) Out("Hash Table Memory Allocation Failed!\n");
+    }
+    // Probes then miss and stores do nothing: the search still runs.
+    Out("#DEBUG: no Hash Table could be allocated\n");
+    return 0;
+}
+
+void ClearTT(uint64_t count) {
+    if (!tt) return;
+    if (count > ttCount) count = ttCount;  // a caller may still hold the size asked for
+    memset(static_cast<void*>(tt), 0, size_t(count + 4) * sizeof(TTEntry));
+}
+
+// Probe of the four entries starting at first.
+static int16_t ProbeBucket(TTEntry* first, uint64_t key, uint64_t* data, uint8_t depth, uint8_t ply,
+                           int16_t alpha, int16_t beta) {
+    // 1. The first entry whose check word matches the key.
+    for (int i = 0; i < 4; i++) {
+        uint64_t d = first[i].data.load(std::memory_order_relaxed);
+        uint64_t c = first[i].check.load(std::memory_order_relaxed);
+        if ((c ^ d) != key) continue;
+        // 2. The move and bound are wanted even when the score is not.
+        *data = d;
+        // 3. Too shallow.
+        if (TTDepth(d) < depth) return TT_UNUSABLE;
+        // 4. Mate distances count from this node again.
+        int score = TTScore(d);
+        if (score > MATE_BOUND)
+            score -= ply;
+        else if (score < -MATE_BOUND)
+            score += ply;
+        // 5. By bound type.
+        switch (TTBound(d)) {
+            case BOUND_EXACT:
+                return int16_t(score);
+            case BOUND_UPPER:
+                return score <= alpha ? int16_t(score) : TT_UNUSABLE;
+            case BOUND_LOWER:
+                return score >= beta ? int16_t(score) : TT_UNUSABLE;
+            default:
+                return TT_UNUSABLE;
+        }
+    }
+    return TT_MISS;
+}
+
+// Store into the four entries starting at first.
+static void StoreBucket(TTEntry* first, uint64_t key, uint8_t depth, uint8_t ply, uint8_t bound,
+                        int16_t score, Move move) {
+    // 1. An interrupted search must not leave its guesses behind.
+    if (StopSearch.load(std::memory_order_relaxed) || SearchAborted.load(std::memory_order_relaxed)) return;
+
+    // 2. Choose the slot.
+    uint64_t words[4];
+    for (int i = 0; i < 4; i++) words[i] = first[i].data.load(std::memory_order_relaxed);
+    int slot = -1;
+    for (int i = 0; i < 4 && slot < 0; i++) {
+        uint64_t c = first[i].check.load(std::memory_order_relaxed);
+        if (c == 0) {
+            slot = i;
+        } else if ((c ^ words[i]) == key) {
+            slot = i;
+            if (move == 0) move = TTMove(words[i]);
+        }
+    }
+    if (slot < 0) {
+        int oldest = -1;
+        for (int i = 0; i < 4; i++) {
+            int age = TTAge(words[i]);
+            if (age != searchAge && (oldest < 0 || age < TTAge(words[oldest]))) oldest = i;
+        }
+        slot = oldest;
+    }
+    if (slot < 0) {
+        slot = 0;
+        for (int i = 1; i < 4; i++)
+            if (TTDepth(words[i]) < TTDepth(words[slot])) slot = i;
+    }
+
+    // 3. Mate distances count from this node.
+    int s = score;
+    if (s > MATE_BOUND)
+        s += ply;
+    else if (s < -MATE_BOUND)
+        s -= ply;
+
+    // 4. Data first, then the check that validates it.
+    uint64_t d = (uint64_t(move) << 32) | (uint64_t(uint16_t(int16_t(s))) << 16) |
+                 (uint64_t(searchAge) << 8) | (uint64_t(bound & 3) << 6) | uint64_t(depth & 63);
+    first[slot].data.store(d, std::memory_order_relaxed);
+    first[slot].check.store(key ^ d, std::memory_order_relaxed);
+}
+
+int16_t ProbeTT(const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, int16_t alpha, int16_t beta) {
+    if (!tt) return TT_MISS;
+    return ProbeBucket(tt + (p.key & (ttCount - 1)), p.key, data, depth, ply, alpha, beta);
+}
+
+void StoreTT(const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score, Move move) {
+    if (!tt) return;
+    StoreBucket(tt + (p.key & (ttCount - 1)), p.key, depth, ply, bound, score, move);
+}
+
+int16_t ProbeTTAt(uint64_t index, const Position& p, uint64_t* data, uint8_t depth, uint8_t ply,
+                  int16_t alpha, int16_t beta) {
+    if (!tt || index >= ttCount) return TT_MISS;
+    return ProbeBucket(tt + index, p.key, data, depth, ply, alpha, beta);
+}
+
+void StoreTTAt(uint64_t index, const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score,
+               Move move) {
+    if (!tt || index >= ttCount) return;
+    StoreBucket(tt + index, p.key, depth, ply, bound, score, move);
+}
+
+void DumpTT(uint64_t count, uint32_t blackToMove) {
+    FILE* f = fopen("DumpHash/dump.csv", "w");
+    if (!f) {
+        Out("File non trovato\n");
+        return;
+    }
+    if (count > ttCount) count = ttCount;
+    fputs("Key;Score;Depth;Age;Best;Flags;\n", f);
+    uint64_t written = 0;
+    for (uint64_t i = 0; i < count; i++) {
+        uint64_t d = tt[i].data.load(std::memory_order_relaxed);
+        uint64_t c = tt[i].check.load(std::memory_order_relaxed);
+        char text[6];
+        MoveToText(text, TTMove(d), blackToMove);
+        fprintf(f, "%" PRIu64 ";%i;%i;%i;%s;%i;\n", c ^ d, int(TTScore(d)), TTDepth(d), TTAge(d), text,
+                TTBound(d));
+        written++;
+    }
+    Out("Tot: %i\n", int(written));
+    fclose(f);
+}
+
+int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber) {
+    FreePawnTable(t);
+    uint64_t minimum = count < PAWN_MIN_COUNT ? count : PAWN_MIN_COUNT;
+    for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
+        uint64_t bytes = n <= tableAllocLimit / sizeof(PawnEntry) ? n * sizeof(PawnEntry) : 0;
+        void* mem = bytes && bytes <= SIZE_MAX ? calloc(size_t(n), sizeof(PawnEntry)) : nullptr;
+        if (mem) {
+            t.entries = static_cast<PawnEntry*>(mem);
+            t.count = n;
+            if (n == count) {
+                if (announce)
+                    Out("Allocated %i MB for the HashPawn Table for Thread %i\n", megabytes, threadNumber);
+                return 1;
+            }
+            Out("Allocated %i MB for the HashPawn Table for Thread %i\n", int(bytes >> 20), threadNumber);
+            return 0;
+        }
+        if (n == count) Out("HashPawn Table Memory Allocation Failed!\n");
+    }
+    // The evaluation then computes the pawn terms every time.
+    Out("#DEBUG: no HashPawn Table for Thread %i\n", threadNumber);
+    return 0;
+}
+
+void ClearPawnTable(PawnTable& t) {
+    if (t.entries) memset(static_cast<void*>(t.entries), 0, size_t(t.count) * sizeof(PawnEntry));
+}
+
+void FreePawnTable(PawnTable& t) {
+    free(t.entries);
+    t.entries = nullptr;
+    t.count = 0;
+}
+
+uint64_t PawnKey(const Position& p) {
+    uint32_t c = p.blackToMove & 1;
+    uint64_t pawns = Pawns(p);
+    uint64_t k = keySide[c];
+    for (uint64_t b = pawns & p.stm; b; b &= b - 1) k ^= keyPiece[8 * c + PAWN][Lsb(b)];
+    // The opponent's pawns keyed in its own orientation, as the full key does.
+    for (uint64_t b = pawns & ~p.stm; b; b &= b - 1) k ^= keyPiece[8 * (c ^ 1) + PAWN][Lsb(b) ^ 56];
+    return k;
+}
+
+int ProbePawn(const PawnTable& t, uint64_t key, const Position& p, int16_t* score, uint64_t* passed,
+              uint8_t* count) {
+    if (!t.entries) return 0;
+    const PawnEntry& e = t.entries[key & (t.count - 1)];
+    if (e.key != key || e.pawns != Pawns(p)) return 0;
+    *score = e.score;
+    *passed = e.passed;
+    *count = e.count;
+    return 1;
+}
+
+void StorePawn(PawnTable& t, uint64_t key, const Position& p, int16_t score, uint64_t passed, uint8_t count) {
+    if (!t.entries) return;
+    PawnEntry& e = t.entries[key & (t.count - 1)];
+    e.key = key;
+    e.pawns = Pawns(p);
+    e.passed = passed;
+    e.count = count;
+    e.score = score;
+}
