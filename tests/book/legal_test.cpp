@@ -9,7 +9,7 @@ namespace {
 
 PositionStack game;
 
-const Position& Setup(const char* fen) {
+const Position& GamePosition(const char* fen) {
     game.current = NewGame(game);
     EXPECT_EQ(ParseFen(game, fen, nullptr), 1) << fen;
     return *game.current;
@@ -43,7 +43,7 @@ TEST(BookMoveToLegal, AcceptsOnlyLegalMoves) {
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
     };
     for (const auto& c : cases) {
-        const Position& p = Setup(c.fen);
+        const Position& p = GamePosition(c.fen);
         Move m = BookMoveToLegal(p, c.text);
         if (c.legal) {
             EXPECT_NE(m, 0u) << c.fen << " " << c.text;
