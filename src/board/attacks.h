@@ -41,5 +41,9 @@ inline uint64_t QueenAttacks(int sq, uint64_t occ) { return BishopAttacks(sq, oc
 // Squares one rank up and one file aside of every square of b.
 inline uint64_t PawnAttacksUpSet(uint64_t b) { return ((b << 7) & NOT_H_FILE) | ((b << 9) & NOT_A_FILE); }
 
+// Attack sets by walking the rays square by square (slow; for checking the tables).
+uint64_t SlowBishopAttacks(int sq, uint64_t occ);
+uint64_t SlowRookAttacks(int sq, uint64_t occ);
+
 // Fills every table above (called by InitBoard).
 void InitAttacks();

@@ -9,5 +9,8 @@ extern uint64_t keyCastle[52];     // by the stored castle byte
 extern uint64_t keyEnPassant[9];   // entry 8 is 0
 extern uint64_t keySide[2];        // entry 1 is 0
 
+// Fills the four tables (called by InitBoard).
+void InitKeys();
+
 // The key of p computed from scratch.
 uint64_t FullKey(const Position& p);

@@ -1,5 +1,6 @@
 // Copy-make, the check test, legality and the legal-move list.
 #pragma once
+#include "board/attacks.h"
 #include "board/move.h"
 #include "board/position.h"
 
@@ -9,8 +10,18 @@ Position* MakeMove(Position* p, Move m);
 // Writes p turned to the opponent without a move into p + 1 (the null move).
 Position* MakeNullMove(Position* p);
 
+// Opponent pieces of the set `by` attacking sq when the board holds occ (their
+// pawns attack downwards); the piece types are read from p's planes.
+inline uint64_t AttackersOf(const Position& p, int sq, uint64_t occ, uint64_t by) {
+    return (PawnAttacksUpSet(Bit(sq)) & Pawns(p) & by) | (knightAttacks[sq] & Knights(p) & by) |
+           (kingAttacks[sq] & Kings(p) & by) | (RookAttacks(sq, occ) & RookLiners(p) & by) |
+           (BishopAttacks(sq, occ) & BishopLiners(p) & by);
+}
+
 // Opponent pieces attacking the side to move's king.
-uint64_t Checkers(const Position& p);
+inline uint64_t Checkers(const Position& p) {
+    return AttackersOf(p, Lsb(Kings(p) & p.stm), Occupancy(p), Opponent(p));
+}
 
 // Opponent pieces that would attack the mover's king after the pseudo-legal m; 0 = legal.
 uint64_t MoveIsIllegal(const Position& p, Move m);

@@ -18,6 +18,10 @@ struct Position {
     uint8_t repeats;
     uint32_t blackToMove;
     uint64_t key;
+    // Earlier records of this line below this one in its stack: the repetition
+    // scan never reads further back, so it cannot run below the first record.
+    // Written by NewGame, ParseFen (0) and the move makers (one more than p).
+    uint32_t historyPlies;
 };
 
 constexpr int STACK_SIZE = 800;

@@ -1,0 +1,213 @@
+#include "board/makemove.h"
+
+#include "board/keys.h"
+#include "board/movegen.h"
+
+// Toggles the type planes of a piece code on the given squares.
+static inline void TogglePiece(uint64_t& b0, uint64_t& b1, uint64_t& b2, int piece, uint64_t squares) {
+    if (piece & 1) b0 ^= squares;
+    if (piece & 2) b1 ^= squares;
+    if (piece & 4) b2 ^= squares;
+}
+
+// Castling rights kept when an own rook leaves a square (0 and 7) and when a
+// capture lands on a square (the opponent's rook squares 56 and 63).
+struct CastleKeep {
+    uint8_t leave[64], land[64];
+    constexpr CastleKeep() : leave(), land() {
+        for (int sq = 0; sq < 64; sq++) leave[sq] = land[sq] = 0x33;
+        leave[0] = 0x32;
+        leave[7] = 0x31;
+        land[56] = 0x23;
+        land[63] = 0x13;
+    }
+};
+static constexpr CastleKeep CASTLE_KEEP;
+
+Position* MakeMove(Position* p, Move m) {
+    CountNode();
+    Position* q = p + 1;
+    *q = *p;
+    q->repeats = 0;
+    q->historyPlies = p->historyPlies + 1;
+    int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m);
+    uint64_t fromTo = Bit(from) | Bit(to);
+    uint64_t stm = p->stm, b0 = p->typeBit0, b1 = p->typeBit1, b2 = p->typeBit2;
+    uint8_t castle = p->castle;
+    const uint64_t(*own)[64] = keyPiece + 8 * p->blackToMove;
+    const uint64_t(*opp)[64] = keyPiece + 8 * (p->blackToMove ^ 1);
+    uint64_t k = p->key ^ keyCastle[castle];
+    bool reversible = false;
+
+    switch (kind) {
+        case KIND_PAWN:
+            stm ^= fromTo;
+            b0 ^= fromTo;
+            k ^= own[PAWN][from] ^ own[PAWN][to];
+            break;
+        case KNIGHT:
+        case BISHOP:
+        case QUEEN:
+            stm ^= fromTo;
+            TogglePiece(b0, b1, b2, kind, fromTo);
+            k ^= own[kind][from] ^ own[kind][to];
+            reversible = true;
+            break;
+        case ROOK:
+            stm ^= fromTo;
+            b2 ^= fromTo;
+            castle &= CASTLE_KEEP.leave[from];
+            k ^= own[ROOK][from] ^ own[ROOK][to];
+            reversible = true;
+            break;
+        case KING:
+            stm ^= fromTo;
+            b1 ^= fromTo;
+            b2 ^= fromTo;
+            castle &= 0x30;
+            k ^= own[KING][from] ^ own[KING][to];
+            reversible = true;
+            break;
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14: {
+            int piece = kind - KIND_CAPTURE;
+            int victim = PieceAt(*p, to);
+            uint64_t toBit = Bit(to);
+            b0 &= ~toBit, b1 &= ~toBit, b2 &= ~toBit;
+            TogglePiece(b0, b1, b2, piece, fromTo);
+            stm ^= fromTo;
+            if (piece == ROOK) castle &= CASTLE_KEEP.leave[from];
+            if (piece == KING) castle &= 0x30;
+            castle &= CASTLE_KEEP.land[to];
+            k ^= opp[victim][to ^ 56] ^ own[piece][from] ^ own[piece][to];
+            break;
+        }
+        case KIND_PROMOTION:
+        case KIND_CAPTURE_PROMOTION: {
+            int promo = MovePromo(m) & 7;
+            uint64_t toBit = Bit(to);
+            if (kind == KIND_CAPTURE_PROMOTION) {
+                k ^= opp[PieceAt(*p, to)][to ^ 56];
+                b0 &= ~toBit, b1 &= ~toBit, b2 &= ~toBit;
+                castle &= CASTLE_KEEP.land[to];
+            }
+            stm ^= fromTo;
+            b0 &= ~Bit(from);
+            TogglePiece(b0, b1, b2, promo, toBit);
+            k ^= own[PAWN][from] ^ own[promo][to];
+            break;
+        }
+        case KIND_SHORT_CASTLE:
+            stm ^= 0xF0;
+            b1 ^= 0x50;
+            b2 ^= 0xF0;
+            castle &= 0x30;
+            k ^= own[KING][4] ^ own[KING][6] ^ own[ROOK][7] ^ own[ROOK][5];
+            reversible = true;
+            break;
+        case KIND_LONG_CASTLE:
+            stm ^= 0x1D;
+            b1 ^= 0x14;
+            b2 ^= 0x1D;
+            castle &= 0x30;
+            k ^= own[KING][4] ^ own[KING][2] ^ own[ROOK][0] ^ own[ROOK][3];
+            reversible = true;
+            break;
+        case KIND_EN_PASSANT:
+            stm ^= fromTo;
+            b0 ^= fromTo;
+            b0 &= ~Bit(to - 8);
+            k ^= own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][(to - 8) ^ 56];
+            break;
+        default:
+            // Not a move word: an unchanged copy, still the same side to move.
+            return q;
+    }
+
+    // Side, en passant and the fifty-move counter.
+    k ^= keySide[0] ^ keyEnPassant[p->epFile];
+    q->epFile = 8;
+    if (kind == KIND_PAWN && to - from == 16) {
+        q->epFile = uint8_t(to & 7);
+        k ^= keyEnPassant[to & 7];
+    }
+    q->rule50 = reversible ? uint8_t(p->rule50 + 1) : 0;
+
+    // The successor as the opponent sees it.
+    q->stm = __builtin_bswap64((b0 | b1 | b2) ^ stm);
+    q->typeBit0 = __builtin_bswap64(b0);
+    q->typeBit1 = __builtin_bswap64(b1);
+    q->typeBit2 = __builtin_bswap64(b2);
+    q->castle = uint8_t((castle >> 4) | (castle << 4));
+    q->blackToMove = p->blackToMove ^ 1;
+    q->key = k ^ keyCastle[q->castle];
+
+    // Repetitions: only after a reversible move, every second record back
+    // within the fifty-move stretch, and never below the line's first record.
+    if (reversible) {
+        uint32_t limit = q->rule50 < q->historyPlies ? q->rule50 : q->historyPlies;
+        for (uint32_t d = 2; d <= limit; d += 2) {
+            const Position* r = q - d;
+            if (r->stm == q->stm && r->typeBit0 == q->typeBit0 && r->typeBit1 == q->typeBit1 &&
+                r->typeBit2 == q->typeBit2) {
+                q->repeats = uint8_t(r->repeats + 1);
+                break;
+            }
+        }
+    }
+    return q;
+}
+
+Position* MakeNullMove(Position* p) {
+    CountNode();
+    Position* q = p + 1;
+    *q = *p;
+    FlipBoard(*q);
+    q->epFile = 8;
+    q->rule50 = 0;
+    q->repeats = 0;
+    q->historyPlies = p->historyPlies + 1;
+    q->key = p->key ^ keyEnPassant[p->epFile] ^ keySide[0] ^ keyCastle[p->castle] ^ keyCastle[q->castle];
+    return q;
+}
+
+uint64_t MoveIsIllegal(const Position& p, Move m) {
+    int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m);
+    uint64_t opp = Opponent(p) & ~Bit(to);
+    uint64_t occ = (Occupancy(p) & ~Bit(from)) | Bit(to);
+    int sq;
+    if ((kind & ~KIND_CAPTURE) == KING || kind == KIND_SHORT_CASTLE || kind == KIND_LONG_CASTLE) {
+        sq = to;
+    } else {
+        sq = Lsb(Kings(p) & p.stm);
+        if (kind == KIND_EN_PASSANT) {
+            opp &= ~Bit(to - 8);
+            occ &= ~Bit(to - 8);
+        }
+    }
+    return AttackersOf(p, sq, occ, opp);
+}
+
+MoveEntry* GenerateLegal(const Position& p, MoveEntry* out) {
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateAll(p, list);
+    for (MoveEntry* e = list; e < end; e++)
+        if (!MoveIsIllegal(p, e->move)) (out++)->move = e->move;
+    return out;
+}
+
+int MakeUserMove(PositionStack& st, Move m) {
+    if (st.current - st.positionStack >= STACK_SIZE - SEARCH_RESERVE - 1) return 0;
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateAll(*st.current, list);
+    MoveEntry* e = end;
+    while (e > list && (e - 1)->move != m) e--;
+    if (e == list || MoveIsIllegal(*st.current, m)) return 0;
+    MakeMove(st.current, m);
+    st.current++;
+    return 1;
+}

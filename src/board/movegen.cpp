@@ -1,0 +1,284 @@
+#include "board/movegen.h"
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+
+constexpr uint64_t RANK_4 = 0x00000000FF000000ULL;
+constexpr uint64_t RANK_7 = 0x00FF000000000000ULL;
+constexpr uint64_t RANK_8 = 0xFF00000000000000ULL;
+
+// Appends one move of the given kind from `from` to every square of `targets`.
+static MoveEntry* AddMoves(MoveEntry* out, int kind, int from, uint64_t targets) {
+    for (; targets; targets &= targets - 1) (out++)->move = MoveWord(kind, from, Lsb(targets), 0);
+    return out;
+}
+
+// Appends the captures of the piece of code `piece` on `from`, with their ordering keys.
+static MoveEntry* AddCaptures(MoveEntry* out, const Position& p, int piece, int from, uint64_t targets) {
+    for (; targets; targets &= targets - 1) {
+        int to = Lsb(targets);
+        out->move = MoveWord(piece + KIND_CAPTURE, from, to, 0);
+        out->info = uint16_t(PieceAt(p, to) * 16 + (6 - piece));
+        out++;
+    }
+    return out;
+}
+
+// Appends the four promotions queen, rook, bishop, knight of one pawn move.
+static MoveEntry* AddPromotions(MoveEntry* out, int kind, int from, int to) {
+    static const uint16_t INFO[4] = {85, 0xFFFF, 0xFFFE, 0xFFFD};
+    for (int i = 0; i < 4; i++) {
+        out->move = MoveWord(kind, from, to, QUEEN - i);
+        out->info = INFO[i];
+        out++;
+    }
+    return out;
+}
+
+// Appends pawn pushes to each square of `targets`, coming from `back` squares below.
+static MoveEntry* AddPawnPushes(MoveEntry* out, uint64_t targets, int back) {
+    for (; targets; targets &= targets - 1) {
+        int to = Lsb(targets);
+        (out++)->move = MoveWord(KIND_PAWN, to - back, to, 0);
+    }
+    return out;
+}
+
+// True when an opponent piece attacks sq on the current occupancy.
+static bool Attacked(const Position& p, int sq) { return AttackersOf(p, sq, Occupancy(p), Opponent(p)) != 0; }
+
+static bool CanCastleLong(const Position& p) {
+    return (p.castle & 1) && !(Occupancy(p) & 0x0EULL) && !Attacked(p, 2) && !Attacked(p, 3) &&
+           !Attacked(p, 4);
+}
+
+static bool CanCastleShort(const Position& p) {
+    return (p.castle & 2) && !(Occupancy(p) & 0x60ULL) && !Attacked(p, 4) && !Attacked(p, 5) &&
+           !Attacked(p, 6);
+}
+
+// Appends the en-passant captures of p.
+static MoveEntry* AddEnPassant(MoveEntry* out, const Position& p) {
+    if (p.epFile == 8) return out;
+    for (uint64_t b = epCapturers[p.epFile] & Pawns(p) & p.stm; b; b &= b - 1) {
+        out->move = MoveWord(KIND_EN_PASSANT, Lsb(b), 40 + p.epFile, 0);
+        out->info = 21;
+        out++;
+    }
+    return out;
+}
+
+MoveEntry* GenerateQuiets(const Position& p, MoveEntry* out) {
+    uint64_t own = p.stm, occ = Occupancy(p), empty = ~occ;
+    int k = Lsb(Kings(p) & own);
+    out = AddMoves(out, KING, k, kingAttacks[k] & empty);
+    for (uint64_t b = Queens(p) & own; b; b &= b - 1)
+        out = AddMoves(out, QUEEN, Lsb(b), QueenAttacks(Lsb(b), occ) & empty);
+    for (uint64_t b = Rooks(p) & own; b; b &= b - 1)
+        out = AddMoves(out, ROOK, Lsb(b), RookAttacks(Lsb(b), occ) & empty);
+    for (uint64_t b = Bishops(p) & own; b; b &= b - 1)
+        out = AddMoves(out, BISHOP, Lsb(b), BishopAttacks(Lsb(b), occ) & empty);
+    for (uint64_t b = Knights(p) & own; b; b &= b - 1)
+        out = AddMoves(out, KNIGHT, Lsb(b), knightAttacks[Lsb(b)] & empty);
+    uint64_t single = ((Pawns(p) & own) << 8) & empty & ~RANK_8;
+    out = AddPawnPushes(out, single, 8);
+    out = AddPawnPushes(out, (single << 8) & empty & RANK_4, 16);
+    if (CanCastleLong(p)) (out++)->move = LONG_CASTLE_MOVE;
+    if (CanCastleShort(p)) (out++)->move = SHORT_CASTLE_MOVE;
+    return out;
+}
+
+MoveEntry* GenerateCaptures(const Position& p, MoveEntry* out) {
+    uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p);
+    int k = Lsb(Kings(p) & own);
+    out = AddCaptures(out, p, KING, k, kingAttacks[k] & opp);
+    for (uint64_t b = Queens(p) & own; b; b &= b - 1)
+        out = AddCaptures(out, p, QUEEN, Lsb(b), QueenAttacks(Lsb(b), occ) & opp);
+    for (uint64_t b = Rooks(p) & own; b; b &= b - 1)
+        out = AddCaptures(out, p, ROOK, Lsb(b), RookAttacks(Lsb(b), occ) & opp);
+    for (uint64_t b = Bishops(p) & own; b; b &= b - 1)
+        out = AddCaptures(out, p, BISHOP, Lsb(b), BishopAttacks(Lsb(b), occ) & opp);
+    for (uint64_t b = Knights(p) & own; b; b &= b - 1)
+        out = AddCaptures(out, p, KNIGHT, Lsb(b), knightAttacks[Lsb(b)] & opp);
+    uint64_t pawns = Pawns(p) & own;
+    for (uint64_t b = pawns & ~RANK_7; b; b &= b - 1)
+        out = AddCaptures(out, p, PAWN, Lsb(b), pawnAttacksUp[Lsb(b)] & opp);
+    for (uint64_t b = pawns & RANK_7; b; b &= b - 1) {
+        int from = Lsb(b);
+        for (uint64_t t = pawnAttacksUp[from] & opp; t; t &= t - 1)
+            out = AddPromotions(out, KIND_CAPTURE_PROMOTION, from, Lsb(t));
+    }
+    for (uint64_t b = pawns & RANK_7 & ~(occ >> 8); b; b &= b - 1)
+        out = AddPromotions(out, KIND_PROMOTION, Lsb(b), Lsb(b) + 8);
+    return AddEnPassant(out, p);
+}
+
+MoveEntry* GenerateAll(const Position& p, MoveEntry* out) {
+    return GenerateQuiets(p, GenerateCaptures(p, out));
+}
+
+MoveEntry* GenerateQuietChecks(const Position& p, MoveEntry* out) {
+    uint64_t own = p.stm, occ = Occupancy(p), empty = ~occ;
+    int ek = Lsb(Kings(p) & ~own);
+    uint64_t cr = RookAttacks(ek, occ), cb = BishopAttacks(ek, occ);
+
+    // Own pieces that uncover a line of an own slider onto the enemy king.
+    uint64_t dr = 0, db = 0;
+    if (own & (Rooks(p) | Queens(p) | Bishops(p))) {
+        uint64_t firstR = RookAttacks(ek, own), firstB = BishopAttacks(ek, own);
+        uint64_t xr = firstR ^ RookAttacks(ek, own & ~firstR);
+        uint64_t xb = firstB ^ BishopAttacks(ek, own & ~firstB);
+        for (uint64_t b = RookLiners(p) & own; b; b &= b - 1) dr |= between[ek][Lsb(b)] & own & ~xr;
+        for (uint64_t b = BishopLiners(p) & own; b; b &= b - 1) db |= between[ek][Lsb(b)] & own & ~xb;
+    }
+    uint64_t d = dr | db;
+
+    // 1-8. Direct checks.
+    for (uint64_t b = Queens(p) & own; b; b &= b - 1)
+        out = AddMoves(out, QUEEN, Lsb(b), QueenAttacks(Lsb(b), occ) & empty & (cr | cb));
+    for (uint64_t b = Rooks(p) & own; b; b &= b - 1)
+        out = AddMoves(out, ROOK, Lsb(b), RookAttacks(Lsb(b), occ) & empty & cr);
+    for (uint64_t b = Bishops(p) & own; b; b &= b - 1)
+        out = AddMoves(out, BISHOP, Lsb(b), BishopAttacks(Lsb(b), occ) & empty & cb);
+    for (uint64_t b = Knights(p) & own; b; b &= b - 1)
+        out = AddMoves(out, KNIGHT, Lsb(b), knightAttacks[Lsb(b)] & empty & knightAttacks[ek]);
+    uint64_t single = ((Pawns(p) & own) << 8) & empty & ~RANK_8;
+    out = AddPawnPushes(out, single & pawnAttacksDown[ek], 8);
+    out = AddPawnPushes(out, (single << 8) & empty & RANK_4 & pawnAttacksDown[ek], 16);
+    if ((RookAttacks(3, occ) & Bit(ek)) && CanCastleLong(p)) (out++)->move = LONG_CASTLE_MOVE;
+    if ((RookAttacks(5, occ) & Bit(ek)) && CanCastleShort(p)) (out++)->move = SHORT_CASTLE_MOVE;
+    if (!d) return out;
+
+    // 9-14. Discovered checks.
+    int k = Lsb(Kings(p) & own);
+    if (d & Bit(k)) out = AddMoves(out, KING, k, kingAttacks[k] & empty);
+    for (uint64_t b = Rooks(p) & own & db; b; b &= b - 1)
+        out = AddMoves(out, ROOK, Lsb(b), RookAttacks(Lsb(b), occ) & empty & ~cr);
+    for (uint64_t b = Bishops(p) & own & dr; b; b &= b - 1)
+        out = AddMoves(out, BISHOP, Lsb(b), BishopAttacks(Lsb(b), occ) & empty & ~cb);
+    for (uint64_t b = Knights(p) & own & d; b; b &= b - 1)
+        out = AddMoves(out, KNIGHT, Lsb(b), knightAttacks[Lsb(b)] & empty & ~knightAttacks[ek]);
+    uint64_t dsingle = ((Pawns(p) & own & d) << 8) & empty & ~RANK_8;
+    out = AddPawnPushes(out, dsingle, 8);
+    return AddPawnPushes(out, (dsingle << 8) & empty & RANK_4, 16);
+}
+
+MoveEntry* GenerateEvasions(const Position& p, uint64_t checkers, MoveEntry* out) {
+    uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
+    int k = Lsb(Kings(p) & own);
+    if (checkers & (checkers - 1)) {
+        uint64_t u = 0;
+        for (uint64_t c = checkers; c; c &= c - 1) u |= between[k][Lsb(c)];
+        out = AddMoves(out, KING, k, kingAttacks[k] & empty & ~u);
+        return AddCaptures(out, p, KING, k, kingAttacks[k] & opp);
+    }
+    int c = Lsb(checkers);
+    uint64_t line = between[k][c];
+    out = AddMoves(out, KING, k, kingAttacks[k] & empty & ~line);
+    out = AddCaptures(out, p, KING, k, kingAttacks[k] & opp);
+    for (uint64_t b = Queens(p) & own; b; b &= b - 1) {
+        uint64_t a = QueenAttacks(Lsb(b), occ);
+        out = AddMoves(out, QUEEN, Lsb(b), a & empty & line);
+        out = AddCaptures(out, p, QUEEN, Lsb(b), a & checkers);
+    }
+    for (uint64_t b = Rooks(p) & own; b; b &= b - 1) {
+        uint64_t a = RookAttacks(Lsb(b), occ);
+        out = AddMoves(out, ROOK, Lsb(b), a & empty & line);
+        out = AddCaptures(out, p, ROOK, Lsb(b), a & checkers);
+    }
+    for (uint64_t b = Bishops(p) & own; b; b &= b - 1) {
+        uint64_t a = BishopAttacks(Lsb(b), occ);
+        out = AddMoves(out, BISHOP, Lsb(b), a & empty & line);
+        out = AddCaptures(out, p, BISHOP, Lsb(b), a & checkers);
+    }
+    for (uint64_t b = Knights(p) & own; b; b &= b - 1) {
+        uint64_t a = knightAttacks[Lsb(b)];
+        out = AddMoves(out, KNIGHT, Lsb(b), a & empty & line);
+        out = AddCaptures(out, p, KNIGHT, Lsb(b), a & checkers);
+    }
+    uint64_t pawns = Pawns(p) & own;
+    uint64_t single = (pawns << 8) & empty & ~RANK_8;
+    out = AddPawnPushes(out, single & line, 8);
+    out = AddPawnPushes(out, (single << 8) & empty & RANK_4 & line, 16);
+    out = AddEnPassant(out, p);
+    for (uint64_t b = pawns & ~RANK_7 & pawnAttacksDown[c]; b; b &= b - 1)
+        out = AddCaptures(out, p, PAWN, Lsb(b), checkers);
+    for (uint64_t b = pawns & RANK_7 & (line >> 8); b; b &= b - 1)
+        out = AddPromotions(out, KIND_PROMOTION, Lsb(b), Lsb(b) + 8);
+    for (uint64_t b = pawns & RANK_7 & pawnAttacksDown[c]; b; b &= b - 1)
+        out = AddPromotions(out, KIND_CAPTURE_PROMOTION, Lsb(b), c);
+    return out;
+}
+
+int CountLegal(const Position& p) {
+    uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
+    int k = Lsb(Kings(p) & own);
+    uint64_t checkers = AttackersOf(p, k, occ, opp);
+
+    // King moves: the destination must be safe once the king has left its square.
+    int n = 0;
+    uint64_t withoutKing = occ ^ Bit(k);
+    for (uint64_t t = kingAttacks[k] & ~own; t; t &= t - 1) {
+        int to = Lsb(t);
+        if (!AttackersOf(p, to, withoutKing, opp & ~Bit(to))) n++;
+    }
+    if (checkers & (checkers - 1)) return n;
+
+    // Other pieces must end on the check line when in check, and pinned pieces
+    // must stay on the line of their pin.
+    uint64_t target = checkers ? between[k][Lsb(checkers)] | checkers : ~own;
+    uint64_t pinned = 0;
+    uint64_t pinLine[64];
+    uint64_t snipers =
+        (RookAttacks(k, opp) & RookLiners(p) & opp) | (BishopAttacks(k, opp) & BishopLiners(p) & opp);
+    for (; snipers; snipers &= snipers - 1) {
+        int s = Lsb(snipers);
+        uint64_t blockers = between[k][s] & occ;
+        if (blockers && !(blockers & (blockers - 1))) {
+            pinned |= blockers;
+            pinLine[Lsb(blockers)] = between[k][s] | Bit(s);
+        }
+    }
+
+    for (uint64_t b = Knights(p) & own & ~pinned; b; b &= b - 1)
+        n += PopCount(knightAttacks[Lsb(b)] & target);
+    for (uint64_t b = BishopLiners(p) & own; b; b &= b - 1) {
+        int s = Lsb(b);
+        uint64_t a = (Queens(p) & Bit(s) ? QueenAttacks(s, occ) : BishopAttacks(s, occ)) & target;
+        n += PopCount(pinned & Bit(s) ? a & pinLine[s] : a);
+    }
+    for (uint64_t b = Rooks(p) & own; b; b &= b - 1) {
+        int s = Lsb(b);
+        uint64_t a = RookAttacks(s, occ) & target;
+        n += PopCount(pinned & Bit(s) ? a & pinLine[s] : a);
+    }
+
+    // Pawns off any pin, by whole sets; a promotion counts four moves.
+    uint64_t pawns = Pawns(p) & own;
+    uint64_t free = pawns & ~pinned;
+    uint64_t single = (free << 8) & empty;
+    uint64_t twice = ((single & 0x0000000000FF0000ULL) << 8) & empty & target;
+    single &= target;
+    uint64_t left = ((free << 7) & NOT_H_FILE) & opp & target;
+    uint64_t right = ((free << 9) & NOT_A_FILE) & opp & target;
+    n += PopCount(single & ~RANK_8) + PopCount(twice) + PopCount(left & ~RANK_8) + PopCount(right & ~RANK_8);
+    n += 4 * (PopCount(single & RANK_8) + PopCount(left & RANK_8) + PopCount(right & RANK_8));
+    for (uint64_t b = pawns & pinned; b; b &= b - 1) {
+        int s = Lsb(b);
+        uint64_t allowed = target & pinLine[s];
+        uint64_t moves = pawnAttacksUp[s] & opp;
+        if (empty & Bit(s + 8)) {
+            moves |= Bit(s + 8);
+            if (s < 16 && (empty & Bit(s + 16))) moves |= Bit(s + 16);
+        }
+        moves &= allowed;
+        n += PopCount(moves & ~RANK_8) + 4 * PopCount(moves & RANK_8);
+    }
+
+    // En passant: the two vanishing pawns can uncover anything, so test each.
+    if (p.epFile != 8)
+        for (uint64_t b = epCapturers[p.epFile] & pawns; b; b &= b - 1)
+            n += !MoveIsIllegal(p, MoveWord(KIND_EN_PASSANT, Lsb(b), 40 + p.epFile, 0));
+    if (!checkers) n += CanCastleLong(p) + CanCastleShort(p);
+    return n;
+}

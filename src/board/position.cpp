@@ -1,0 +1,53 @@
+#include "board/position.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "board/attacks.h"
+#include "board/keys.h"
+
+uint8_t searchAge = 0;
+NodeSlot nodeSlots[MAX_THREADS + 1];
+thread_local int nodeSlot = 0;
+
+void FlipBoard(Position& p) {
+    uint64_t opp = Occupancy(p) ^ p.stm;
+    p.stm = __builtin_bswap64(opp);
+    p.typeBit0 = __builtin_bswap64(p.typeBit0);
+    p.typeBit1 = __builtin_bswap64(p.typeBit1);
+    p.typeBit2 = __builtin_bswap64(p.typeBit2);
+    p.castle = uint8_t((p.castle >> 4) | (p.castle << 4));
+    p.blackToMove ^= 1;
+}
+
+Position* NewGame(PositionStack& st) {
+    searchAge = 0;
+    std::memset(st.positionStack, 0, sizeof st.positionStack);
+    Position& p = st.positionStack[0];
+    p.stm = 0x000000000000FFFFULL;
+    p.typeBit0 = 0x2CFF00000000FF2CULL;
+    p.typeBit1 = 0x7600000000000076ULL;
+    p.typeBit2 = 0x9900000000000099ULL;
+    p.castle = 0x33;
+    p.epFile = 8;
+    p.key = FullKey(p);
+    return &p;
+}
+
+uint64_t NodeCount() {
+    uint64_t n = 0;
+    for (const NodeSlot& s : nodeSlots) n += s.n.load(std::memory_order_relaxed);
+    return n;
+}
+
+void ResetNodeCount() {
+    for (NodeSlot& s : nodeSlots) s.n.store(0, std::memory_order_relaxed);
+}
+
+void InitBoard() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InitAttacks();
+        InitKeys();
+    });
+}
