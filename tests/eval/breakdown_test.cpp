@@ -1,0 +1,176 @@
+// The printed breakdown: its exact layout, and the rule that ties the printed
+// tables to the score.
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "eval_fixture.h"
+
+namespace {
+
+std::string PrintedBreakdown() {
+    testing::internal::CaptureStdout();
+    PrintEvalBreakdown();
+    return testing::internal::GetCapturedStdout();
+}
+
+// The values of the K+P position worked out in eval_test.cpp.
+TEST_F(EvalTest, PrintIsByteExact) {
+    const char* expected = R"(
+Side to move
+-----------------------------------------------------------
+| Piece         |  Pawn|Knight|Bishop|  Rook| Queen|  King|
+-----------------------------------------------------------
+| Material      |   500|     0|     0|     0|     0|     .|
+| PST           |    -5|     0|     0|     0|     0|    -5|
+| Mobility      |     .|     0|     0|     0|     0|     .|
+| Passed        |    45|     .|     .|     .|     .|     .|
+| Isolated      |   -30|     .|     .|     .|     .|     .|
+| Doubled       |   -50|     .|     .|     .|     .|     .|
+| Backward      |     0|     .|     .|     .|     .|     .|
+| Dispersion    |    -8|     .|     .|     .|     .|     .|
+| Distortion    |    -7|     .|     .|     .|     .|     .|
+| pawnEnding    |   200|     .|     .|     .|     .|     .|
+| kingSupport   |     0|     .|     .|     .|     .|     .|
+| EnemyKingTrop |    84|     .|     .|     .|     .|     .|
+| Trapped       |     .|     0|     0|     0|     .|     .|
+| Adjustment    |     .|     0|     .|     0|     .|     .|
+| Outpost       |     .|     0|     0|     0|     .|     .|
+| openDiags     |     .|     .|     0|     .|     .|     .|
+| colorWeakness |     .|     .|     0|     .|     .|     .|
+| bishopPair    |     .|     .|     0|     .|     .|     .|
+| openFile      |     .|     .|     .|     0|     .|     .|
+| semiopenFile  |     .|     .|     .|     0|     .|     .|
+| 7th rank      |     .|     .|     .|     0|     .|     .|
+| Tarrash Rule  |     .|     .|     .|     0|     .|     .|
+| KingShield    |     0|     .|     .|     .|     .|     .|
+| KS AttCount   |     .|     .|     .|     .|     .|     .|     0
+| KS AttWeight  |     .|     .|     .|     .|     .|     .|     0|
+| King Safety   |     .|     .|     .|     .|     .|     0|
+------------------------------------------------------------------
+| Total         |   729|     0|     0|     0|     0|    -5|   724|
+------------------------------------------------------------------
+
+Opponent
+-----------------------------------------------------------
+| Piece         |  Pawn|Knight|Bishop|  Rook| Queen|  King|
+-----------------------------------------------------------
+| Material      |   100|     0|     0|     0|     0|     .|
+| PST           |     5|     0|     0|     0|     0|    -5|
+| Mobility      |     .|     0|     0|     0|     0|     .|
+| Passed        |     5|     .|     .|     .|     .|     .|
+| Isolated      |   -10|     .|     .|     .|     .|     .|
+| Doubled       |     0|     .|     .|     .|     .|     .|
+| Backward      |     0|     .|     .|     .|     .|     .|
+| Dispersion    |    -2|     .|     .|     .|     .|     .|
+| Distortion    |    -2|     .|     .|     .|     .|     .|
+| pawnEnding    |     0|     .|     .|     .|     .|     .|
+| kingSupport   |    15|     .|     .|     .|     .|     .|
+| EnemyKingTrop |    12|     .|     .|     .|     .|     .|
+| Trapped       |     .|     0|     0|     0|     .|     .|
+| Adjustment    |     .|     0|     .|     0|     .|     .|
+| Outpost       |     .|     0|     0|     0|     .|     .|
+| openDiags     |     .|     .|     0|     .|     .|     .|
+| colorWeakness |     .|     .|     0|     .|     .|     .|
+| bishopPair    |     .|     .|     0|     .|     .|     .|
+| openFile      |     .|     .|     .|     0|     .|     .|
+| semiopenFile  |     .|     .|     .|     0|     .|     .|
+| 7th rank      |     .|     .|     .|     0|     .|     .|
+| Tarrash Rule  |     .|     .|     .|     0|     .|     .|
+| KingShield    |     8|     .|     .|     .|     .|     .|
+| KS AttCount   |     .|     .|     .|     .|     .|     .|     0
+| KS AttWeight  |     .|     .|     .|     .|     .|     .|     0|
+| King Safety   |     .|     .|     .|     .|     .|     0|
+------------------------------------------------------------------
+| Total         |   131|     0|     0|     0|     0|    -5|   126|
+------------------------------------------------------------------
+
+)";
+    EXPECT_EQ(EvaluateWithBreakdown(Set("6k1/7p/8/8/P7/P7/P1PP4/6K1 w - - 0 1"), table), 608);
+    EXPECT_EQ(PrintedBreakdown(), expected);
+}
+
+// One side's table as read back from the print: row label -> cells.
+struct Printed {
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+    const std::vector<std::string>& Row(const std::string& label) const {
+        for (const auto& r : rows)
+            if (r.first == label) return r.second;
+        ADD_FAILURE() << "no row " << label;
+        static const std::vector<std::string> none(7, "0");
+        return none;
+    }
+};
+
+// Splits the print into the side to move's and the opponent's tables.
+std::vector<Printed> ParseBreakdown(const std::string& text) {
+    std::vector<Printed> sides;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line == "Side to move" || line == "Opponent") sides.emplace_back();
+        if (sides.empty() || line.rfind("| ", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::string cell;
+        std::istringstream parts(line.substr(1));
+        while (std::getline(parts, cell, '|')) {
+            const size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+            cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+        }
+        const std::string label = cells.front();
+        cells.erase(cells.begin());
+        sides.back().rows.emplace_back(label, cells);
+    }
+    return sides;
+}
+
+int Cell(const std::vector<std::string>& row, int column) { return std::stoi(row.at(size_t(column))); }
+
+// For each side the column totals are the sums of the cells above them
+// (outposts and the two attack rows aside), and the grand totals plus the
+// outposts give the score: own side minus the other plus 10 for the move.
+TEST_F(EvalTest, PrintedTotalsAddUpToTheScore) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        "2kr3r/ppp2ppp/2n5/2b1q3/4P3/2N5/PPP2PPP/R1BQ1RK1 b - - 0 12",
+        "r1b2rk1/pp3ppp/2n1pn2/3N4/2BP4/5N2/PP3PPP/R2Q1RK1 w - - 0 12",
+        "6k1/pp3ppp/8/3N4/4P3/8/PP3PPP/3R2K1 b - - 0 30",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "8/5pk1/6p1/8/3N4/6P1/5PK1/8 b - - 0 40",
+        "4R3/7k/8/4P3/8/8/8/6K1 w - - 0 1",
+        "8/3Q1Q2/8/1Q2k2Q/8/3Q1Q2/8/7K b - - 0 1",
+    };
+    const char* const skipped[] = {"Piece", "Outpost", "KS AttCount", "KS AttWeight", "Total"};
+    for (const char* fen : fens) {
+        ClearPawnTable(table);
+        Position& p = Set(fen);
+        const int score = Evaluate(p, table);
+        // From a warm pawn table, too: the print must not lose the cached terms.
+        EXPECT_EQ(EvaluateWithBreakdown(p, table), score) << fen;
+        const std::vector<Printed> sides = ParseBreakdown(PrintedBreakdown());
+        ASSERT_EQ(sides.size(), 2u) << fen;
+        int pass[2];
+        for (int s = 0; s < 2; s++) {
+            int columns[6] = {0, 0, 0, 0, 0, 0};
+            for (const auto& [label, cells] : sides[s].rows) {
+                if (std::find(std::begin(skipped), std::end(skipped), label) != std::end(skipped)) continue;
+                for (int c = 0; c < 6; c++)
+                    if (cells.at(size_t(c)) != ".") columns[c] += Cell(cells, c);
+            }
+            const auto& total = sides[s].Row("Total");
+            int grand = 0;
+            for (int c = 0; c < 6; c++) {
+                EXPECT_EQ(Cell(total, c), columns[c]) << fen << " side " << s << " column " << c;
+                grand += columns[c];
+            }
+            EXPECT_EQ(Cell(total, 6), grand) << fen;
+            const auto& outpost = sides[s].Row("Outpost");
+            pass[s] = grand + Cell(outpost, 1) + Cell(outpost, 2) + Cell(outpost, 3);
+        }
+        EXPECT_EQ(pass[0] - pass[1] + 10, score) << fen;
+    }
+}
+
+}  // namespace

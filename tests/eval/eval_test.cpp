@@ -1,0 +1,272 @@
+// The evaluation terms on small positions, with every expected value worked
+// out by hand from the tables.
+#include "eval_fixture.h"
+
+namespace {
+
+const char* const MIDDLEGAMES[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "2kr3r/ppp2ppp/2n5/2b1q3/4P3/2N5/PPP2PPP/R1BQ1RK1 b - - 0 12",
+    "r2q1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1PN1PN2/PB2BPPP/R2Q1RK1 b - - 3 10",
+};
+const char* const ENDGAMES[] = {
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "8/8/4k3/3p4/3P4/4K3/8/8 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",     "8/5pk1/6p1/8/3N4/6P1/5PK1/8 b - - 0 40",
+    "8/P5k1/8/8/8/2b5/5K2/8 w - - 0 60",         "4k3/8/8/8/8/8/8/R3K3 b Q - 0 1",
+    "QQQQ4/8/8/4k3/8/8/8/4K3 b - - 0 1",
+};
+
+TEST_F(EvalTest, StartPositionScoresTheMoveBonus) {
+    EXPECT_EQ(Eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 10);
+}
+
+// pc = 0: each king scores (14 * KB) >> 4, rounded toward minus infinity.
+TEST_F(EvalTest, BareKingsScoreTheirEndgameTable) {
+    struct Case {
+        const char* fen;
+        int expected;
+    } cases[] = {
+        // White Ke1 (0) against Black Kd5, d4 in Black's view (15 -> 210 >> 4 = 13).
+        {"8/8/8/3k4/8/8/8/4K3 w - - 0 1", 10 + 0 - 13},
+        {"8/8/8/3k4/8/8/8/4K3 b - - 0 1", 13 + 10 - 0},
+        // White Kb1 (-5 -> -70 >> 4 = -5, not -4) against Black Kh8 (0).
+        {"7k/8/8/8/8/8/8/1K6 w - - 0 1", -5 + 10 - 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.fen), c.expected) << c.fen;
+}
+
+// White: Kg1, pawns a2 a3 a4 c2 d2 (an isolated tripled file and a pair);
+// Black: Kg8, pawn h7. Every pawn is passed.
+//   White pawn structure: material 500, table 5+5+0+5-20 = -5, passed
+//   5+10+20+5+5 = 45, isolated -30, doubled -30-20 = -50, dispersion -8,
+//   distortion -|3*2*2 - 5| = -7: 445, with count 3 (the rear a-pawns do not
+//   count). Pawn ending 200 (count 3); tropism to g8: 6*2 + 6*3 + 6*5 + 6*2 +
+//   6*2 = 84; king g1 (14 * -5) >> 4 = -5. Total 724.
+//   Black (h2 in its view): 100 + 5 + passed 5 - isolated 10 - dispersion 2 -
+//   distortion 2 = 96; shield on the close square h2 +8; king support 15;
+//   tropism 6*2 = 12; king -5. Total 126.
+TEST_F(EvalTest, PawnEndingByHand) {
+    const char* fen = "6k1/7p/8/8/P7/P7/P1PP4/6K1 w - - 0 1";
+    EXPECT_EQ(Eval(fen), 724 + 10 - 126);
+
+    Position& p = Set(fen);
+    int16_t score = 0;
+    uint64_t passed = 0;
+    uint8_t count = 0;
+    ASSERT_EQ(ProbePawn(table, PawnKey(p), p, &score, &passed, &count), 1);
+    EXPECT_EQ(score, 445);
+    EXPECT_EQ(passed, (1ULL << 8) | (1ULL << 16) | (1ULL << 24) | (1ULL << 10) | (1ULL << 11));
+    EXPECT_EQ(count, 3);
+
+    const int16_t* w = Slots(fen, 0);
+    EXPECT_EQ(w[2], -30);
+    EXPECT_EQ(w[4], -50);
+    EXPECT_EQ(w[8], 200);
+    EXPECT_EQ(w[10], 84);
+}
+
+// A side without pawns still gets a record, and it is all zero.
+TEST_F(EvalTest, SideWithoutPawnsStoresAnEmptyRecord) {
+    const char* fen = "4k3/8/8/8/3R4/8/8/4K3 w - - 0 1";
+    Position& p = Set(fen);
+    Evaluate(p, table);
+    for (int side = 0; side < 2; side++) {
+        int16_t score = 1;
+        uint64_t passed = 1;
+        uint8_t count = 1;
+        ASSERT_EQ(ProbePawn(table, PawnKey(p), p, &score, &passed, &count), 1) << side;
+        EXPECT_EQ(score, 0);
+        EXPECT_EQ(passed, 0u);
+        EXPECT_EQ(count, 0);
+        FlipBoard(p);
+    }
+}
+
+// With no pawn on the board a rook is 500 + 15 + its table value: d4 gives
+// 525, and nothing else (no mobility, no file bonus) is added.
+TEST_F(EvalTest, RookWithoutPawnsOnTheBoard) {
+    EXPECT_EQ(Eval("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), 525 + 10 - 0);
+    EXPECT_EQ(Eval("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), 515 + 10 - 0);
+}
+
+TEST_F(EvalTest, TrappedMinorPieces) {
+    struct Case {
+        const char* fen;
+        int side, slot, expected;
+    } cases[] = {
+        // Knights on c3 and a8, enemy pawn on a7: only a8 is trapped.
+        {"N6k/p7/8/8/8/2N5/8/7K w - - 0 1", 0, 14, -20},
+        {"N6k/2p5/8/8/8/8/8/7K w - - 0 1", 0, 14, -20},
+        {"N6k/1p6/8/8/8/8/8/7K w - - 0 1", 0, 14, 0},
+        {"N6k/P7/8/8/8/8/8/7K w - - 0 1", 0, 14, 0},
+        {"7k/N7/p7/8/8/8/8/7K w - - 0 1", 0, 14, -20},
+        {"7k/Np6/8/8/8/8/8/7K w - - 0 1", 0, 14, -20},
+        {"k6N/7p/8/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
+        {"k6N/5p2/8/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
+        {"k7/6pN/8/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
+        {"k7/7N/7p/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
+        // A Black knight on a1 with a White pawn on a2 is a8/a7 in its view.
+        {"7k/8/8/8/8/8/P7/n6K w - - 0 1", 1, 14, -20},
+        {"7k/B7/1p6/8/8/8/8/7K w - - 0 1", 0, 20, -100},
+        {"k7/7B/6p1/8/8/8/8/K7 w - - 0 1", 0, 20, -100},
+        {"7k/B7/p7/8/8/8/8/7K w - - 0 1", 0, 20, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, c.side)[c.slot], c.expected) << c.fen;
+}
+
+// d5 is an outpost for White (pawn e4 covers it, no Black pawn on c or e can
+// ever hit it) as long as Black has more than four pawns.
+TEST_F(EvalTest, Outposts) {
+    struct Case {
+        const char* fen;
+        int slot, expected;
+    } cases[] = {
+        {"6k1/pp3ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", 16, 30},
+        {"6k1/pp3ppp/8/3B4/4P3/8/8/6K1 w - - 0 1", 22, 15},
+        {"6k1/pp3ppp/8/3R4/4P3/8/8/6K1 w - - 0 1", 31, 15},
+        {"6k1/1p3ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", 16, 0},   // four Black pawns
+        {"6k1/ppp2ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", 16, 0},  // c7 can reach c6
+        {"6k1/pp3ppp/8/3N4/8/8/8/6K1 w - - 0 1", 16, 0},     // no own pawn behind it
+        {"6k1/pp3ppp/3N4/8/4P3/8/8/6K1 w - - 0 1", 16, 40},  // d6 from e4
+        // A rook on an outpost needs a file without own pawns.
+        {"6k1/pp3ppp/8/3R4/4P3/8/PP1PP1PP/6K1 w - - 0 1", 31, 15},
+        {"6k1/pp3ppp/8/3R4/4P3/8/PPPP1PPP/6K1 w - - 0 1", 31, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, 0)[c.slot], c.expected) << c.fen;
+}
+
+TEST_F(EvalTest, PawnStructureTerms) {
+    struct Case {
+        const char* fen;
+        int slot, expected;
+    } cases[] = {
+        // Three on a file pay 30 + 20 + 0; the e-file is also isolated.
+        {"6k1/7p/8/8/4P3/4P3/4P3/6K1 w - - 0 1", 4, -50},
+        {"6k1/7p/8/8/4P3/4P3/4P3/6K1 w - - 0 1", 2, -30},
+        {"6k1/7p/8/8/8/3P4/3P4/6K1 w - - 0 1", 4, -20},
+        {"6k1/7p/8/8/8/8/2P1P3/6K1 w - - 0 1", 2, -20},
+        {"6k1/7p/8/8/8/8/2PP4/6K1 w - - 0 1", 2, 0},
+        // Backward d2: e4 hits d3 and no own pawn can cover it.
+        {"6k1/8/8/8/4p3/8/3P4/6K1 w - - 0 1", 5, -10},
+        {"6k1/8/8/8/4p3/8/2PP4/6K1 w - - 0 1", 5, 0},
+        {"6k1/8/3p4/8/4p3/8/3P4/6K1 w - - 0 1", 5, 0},
+        // A pawn on rank 7 is passed whatever stands beside it; on rank 6 it is
+        // not when an enemy pawn on rank 7 is in its way: 100 against 0.
+        {"6k1/3pP3/8/8/8/8/8/6K1 w - - 0 1", 3, 100},
+        {"6k1/3p4/4P3/8/8/8/8/6K1 w - - 0 1", 3, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, 0)[c.slot], c.expected) << c.fen;
+}
+
+TEST_F(EvalTest, PieceTerms) {
+    struct Case {
+        const char* fen;
+        int slot, expected;
+    } cases[] = {
+        // Nd4: 7 targets (c2 is own), b5 and f5 hit by Black pawns: 4*5 - 16.
+        {"6k1/8/p3p3/8/3N4/8/2P5/6K1 w - - 0 1", 17, 4},
+        // Ba1 looks through its own knight: c3..h8, 6 safe squares; 3*6 - 21.
+        {"k7/8/8/8/8/8/1N6/B6K w - - 0 1", 23, -3},
+        {"k7/8/8/8/8/8/1N6/B6K w - - 0 1", 24, 15},
+        // The long diagonal: a Black pawn on g7 (rank 7) is ignored, one on f6 not.
+        {"k7/6p1/8/8/3B4/8/8/7K w - - 0 1", 24, 15},
+        {"k7/8/5p2/8/3B4/8/8/7K w - - 0 1", 24, 0},
+        {"k7/8/8/8/3B4/8/5P2/7K w - - 0 1", 24, 0},
+        // Bishops on both colours; on one colour only.
+        {"k7/8/8/8/8/8/8/2B2B1K w - - 0 1", 26, 30},
+        {"k7/8/8/8/8/B7/8/2B4K w - - 0 1", 26, 0},
+        // A light bishop (f1) with pawns c2 (light), d2 and e3 (dark): 3*(2 - 1).
+        {"k7/8/8/8/8/4P3/2PP4/5B1K w - - 0 1", 25, 3},
+        {"k7/8/8/8/8/4P3/2PP4/2B4K w - - 0 1", 25, -3},
+        // Ra1: a2 is own, b1..g1 through the own king's rank (6 targets);
+        // pc 1: 4*(6 - 7).
+        {"k7/8/8/8/8/8/P7/R6K w - - 0 1", 32, -4},
+        // Qa1 with own a2 and b2: b1..g1, pc 1: 2*6 - 28.
+        {"k7/8/8/8/8/8/PP6/Q6K w - - 0 1", 40, -16},
+        {"6k1/4Q3/8/8/8/8/P7/6K1 w - - 0 1", 37, 990},
+        {"8/6Q1/4k3/8/8/8/P7/6K1 w - - 0 1", 37, 975},
+        // Rooks: trapped beside their king, open and half-open files, rank 7.
+        {"6k1/p7/8/8/8/8/P7/6KR w - - 0 1", 29, -30},
+        {"6k1/p7/8/8/8/8/P7/R1K5 w - - 0 1", 29, -30},
+        {"6k1/p7/8/8/8/8/P7/6KR w - - 0 1", 33, 10},
+        {"6k1/p7/8/8/8/8/8/R5K1 w - - 0 1", 34, 5},
+        {"6k1/p7/8/8/8/8/P7/R5K1 w - - 0 1", 34, 0},
+        {"6k1/p3R3/8/8/8/8/8/6K1 w - - 0 1", 35, 20},
+        // Tarrasch: a rook in front of its own passed pawn, not one behind it.
+        {"4R3/7k/8/4P3/8/8/8/6K1 w - - 0 1", 36, -25},
+        {"6k1/8/8/4P3/8/8/8/4R1K1 w - - 0 1", 36, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, 0)[c.slot], c.expected) << c.fen;
+}
+
+// Six White queens around the Black king on e5 hit 5+5+5+5+3+3 = 26 zone
+// squares: weight 104, past the table's end. It is scored as the last entry.
+TEST_F(EvalTest, AttackWeightAboveTheTableIsCapped) {
+    const char* fen = "8/3Q1Q2/8/1Q2k2Q/8/3Q1Q2/8/7K b - - 0 1";
+    const int16_t* w = Slots(fen, 1);
+    EXPECT_EQ(w[43], 104);
+    EXPECT_EQ(w[42], 6);
+    EXPECT_EQ(w[44], 500);
+}
+
+TEST_F(EvalTest, KingShieldAndSafetyInTheStartPosition) {
+    const int16_t* w = Slots("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0);
+    EXPECT_EQ(w[11], 24);  // d2, e2, f2
+    EXPECT_EQ(w[44], 24);  // weight 0 plus the same three pawns
+    EXPECT_EQ(w[43], 0);
+}
+
+// The second evaluation reads the pawn table: a changed record shows in it.
+TEST_F(EvalTest, SecondEvaluationComesFromThePawnTable) {
+    for (const char* fen : MIDDLEGAMES) {
+        ClearPawnTable(table);
+        Position& p = Set(fen);
+        const int first = Evaluate(p, table);
+        EXPECT_EQ(Evaluate(p, table), first) << fen;
+        PawnEntry& e = table.entries[PawnKey(p) & (table.count - 1)];
+        ASSERT_EQ(e.key, PawnKey(p));
+        e.score = int16_t(e.score + 7);
+        EXPECT_EQ(Evaluate(p, table), first + 7) << fen;
+    }
+}
+
+TEST_F(EvalTest, LeavesThePositionUnchanged) {
+    for (const char* fen : MIDDLEGAMES) {
+        Position& p = Set(fen);
+        const Position before = p;
+        Evaluate(p, table);
+        EvaluateWithBreakdown(p, table);
+        EXPECT_EQ(memcmp(&before, &p, sizeof p), 0) << fen;
+    }
+}
+
+TEST_F(EvalTest, ColourMirrorEvaluatesTheSame) {
+    for (const char* const* list : {MIDDLEGAMES, ENDGAMES}) {
+        const size_t n = list == MIDDLEGAMES ? std::size(MIDDLEGAMES) : std::size(ENDGAMES);
+        for (size_t i = 0; i < n; i++) {
+            const std::string fen = list[i];
+            EXPECT_EQ(Eval(fen), Eval(MirrorFen(fen))) << fen << " / " << MirrorFen(fen);
+        }
+    }
+}
+
+TEST_F(EvalTest, BreakdownGivesTheSameScore) {
+    for (const char* const* list : {MIDDLEGAMES, ENDGAMES}) {
+        const size_t n = list == MIDDLEGAMES ? std::size(MIDDLEGAMES) : std::size(ENDGAMES);
+        for (size_t i = 0; i < n; i++) {
+            Position& p = Set(list[i]);
+            const int cold = Evaluate(p, table);
+            EXPECT_EQ(EvaluateWithBreakdown(p, table), cold) << list[i];
+            EXPECT_EQ(Evaluate(p, table), cold) << list[i];
+            EXPECT_EQ(evalBreakdown.slot[0][21], 0);
+            EXPECT_EQ(evalBreakdown.slot[0][39], 0);
+            EXPECT_EQ(evalBreakdown.slot[1][21], 0);
+            EXPECT_EQ(evalBreakdown.slot[1][39], 0);
+        }
+    }
+}
+
+}  // namespace
