@@ -268,6 +268,14 @@ TEST_F(BookFile, TrailingPartialEntryIsIgnored) {
         EXPECT_EQ(List(pos[3].fen, &out), 0);
         EXPECT_EQ(out, "move=d2d4 weight=50.00%\nmove=c2c4 weight=50.00%\n");
     }
+    // Read 16 bytes back from the end, this file would show an entry of
+    // pos[4] (h2h4) made of the last entry's tail and the 8 stray bytes.
+    uint64_t k4 = pos[4].key;
+    Write(
+        {Entry(pos[1].key, Code("e2e4")), {pos[3].key, uint16_t(k4 >> 48), uint16_t(k4 >> 32), uint32_t(k4)}},
+        std::string{char(Code("h2h4") >> 8), char(Code("h2h4") & 0xFF), 0, 1, 0, 0, 0, 0});
+    EXPECT_EQ(Probe(pos[4].fen), "");
+    EXPECT_EQ(Probe(pos[1].fen), "e2e4");
     // Only a partial entry: nothing to find.
     Write({}, std::string(15, '\0'));
     EXPECT_EQ(Probe(pos[0].fen), "");
