@@ -17,7 +17,7 @@ test: build
 asan:
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=address >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE slow
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E Slow
 
 tsan:
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=thread >/dev/null

@@ -1,0 +1,44 @@
+// Runs the real engine binary over pipes, for tests of its protocols.
+#pragma once
+#include <string>
+#include <vector>
+
+// Settings small enough for tests: no test allocates the built-in 8 GB table.
+extern const char* SMALL_INI;
+
+struct RunResult {
+    std::string out;
+    int status;     // exit status, or -1 when killed
+    bool timedOut;
+};
+
+// Starts the engine in a fresh folder holding `ini` as corvanite.ini, writes
+// `input` to its standard input, closes it and collects everything it prints.
+RunResult RunEngine(const std::string& input, const std::string& ini = SMALL_INI,
+                    const std::vector<std::string>& args = {}, int timeoutSeconds = 120);
+
+// An engine kept running for a conversation.
+class EngineSession {
+  public:
+    explicit EngineSession(const std::string& ini = SMALL_INI, const std::vector<std::string>& args = {});
+    ~EngineSession();
+    void Send(const std::string& line);  // adds the line end
+    void SendRaw(const std::string& text);
+    void CloseInput();
+    // Waits until a printed line contains `text`; returns that line ("" on timeout).
+    std::string WaitFor(const std::string& text, double timeoutSeconds = 30);
+    // Everything printed so far.
+    const std::string& Output() const { return out_; }
+    // Waits for the exit; returns the status or -1 on timeout (then kills it).
+    int Wait(double timeoutSeconds = 30);
+    std::string folder;  // the engine's working directory
+
+  private:
+    bool ReadSome(double timeoutSeconds);
+    int pid_ = -1, in_ = -1, outFd_ = -1;
+    std::string out_;
+    size_t scanned_ = 0;
+};
+
+// A fresh empty folder under the test temp directory.
+std::string MakeTempFolder();
