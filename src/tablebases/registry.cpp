@@ -1,0 +1,302 @@
+// The registry: which materials have tables, found through a hash of material keys.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/keys.h"
+#include "tablebases/tablebases.h"
+#include "tablebases/tbinternal.h"
+
+char wdlDirectory[TB_DIR_SIZE];
+char dtzDirectory[TB_DIR_SIZE];
+bool wdlDirectoryUsable = false;
+bool dtzDirectoryUsable = false;
+WdlPieceTable wdlPieceTables[TBMAX_PIECE];
+int wdlPieceCount = 0;
+WdlPawnTable wdlPawnTables[TBMAX_PAWN];
+int wdlPawnCount = 0;
+TbHashSlot tbHash[TB_BUCKETS][HSHMAX];
+std::mutex tbMutex;
+DtzCacheSlot dtzCache[DTZ_ENTRIES];
+
+static std::atomic<int> mappedFiles{0};
+
+bool mapTableFile(const char* path, MappedFile& out) {
+    out = MappedFile{nullptr, 0};
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || access(path, R_OK) != 0) {
+        Out("Could not open %s for reading.\n", path);
+        return false;
+    }
+    if (st.st_size == 0) {
+        Out("Corrupted table.\n");
+        return false;
+    }
+    out = MapFile(path);
+    if (!out.data) {
+        Out("MapViewOfFile() failed.\n");
+        return false;
+    }
+    mappedFiles.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void unmapTableFile(MappedFile& f) {
+    if (!f.data) return;
+    UnmapFile(f);
+    mappedFiles.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int tablebaseMappedFiles() { return mappedFiles.load(std::memory_order_relaxed); }
+
+int tablebaseCount() { return wdlPieceCount + wdlPawnCount; }
+
+int tablebaseBucketMax() {
+    int most = 0;
+    for (int b = 0; b < TB_BUCKETS; b++) {
+        int n = 0;
+        for (int i = 0; i < HSHMAX; i++) n += tbHash[b][i].ptr != nullptr;
+        if (n > most) most = n;
+    }
+    return most;
+}
+
+// Copies a configured directory into its field; false (with a line saying so) when it is too long.
+static bool SetDirectory(char field[TB_DIR_SIZE], const char* dir, const char* what) {
+    field[0] = '\0';
+    if (!dir) dir = "";
+    if (strlen(dir) >= size_t(TB_DIR_SIZE)) {
+        Out("%s directory longer than %d characters, not used: %s\n", what, TB_DIR_SIZE - 1, dir);
+        return false;
+    }
+    strcpy(field, dir);
+    return true;
+}
+
+// Material key of a name's counts; mirrored exchanges the two sides.
+static uint64_t NameKey(const uint8_t counts[16], bool mirrored) {
+    uint64_t key = 0;
+    for (int t = PAWN; t <= KING; t++) {
+        int first = counts[t], second = counts[8 + t];
+        if (mirrored) {
+            first = counts[8 + t];
+            second = counts[t];
+        }
+        for (int i = 0; i < first; i++) key ^= keyPiece[8 + t][i];
+        for (int i = 0; i < second; i++) key ^= keyPiece[t][i];
+    }
+    return key;
+}
+
+static void InsertKey(uint64_t key, TbEntry* e) {
+    TbHashSlot* bucket = tbHash[key >> 54];
+    for (int i = 0; i < HSHMAX; i++)
+        if (!bucket[i].ptr) {
+            bucket[i].key = key;
+            bucket[i].ptr = e;
+            return;
+        }
+    Out("HSHMAX too low!\n");
+    exit(1);
+}
+
+static int PieceType(char c) {
+    switch (c) {
+        case 'P':
+            return PAWN;
+        case 'N':
+            return KNIGHT;
+        case 'B':
+            return BISHOP;
+        case 'R':
+            return ROOK;
+        case 'Q':
+            return QUEEN;
+        case 'K':
+            return KING;
+    }
+    return 0;
+}
+
+void registerTable(const char* name) {
+    // 1. The combination is present when its WDL file can be opened.
+    if (!wdlDirectoryUsable) return;
+    char path[TB_PATH_SIZE];
+    snprintf(path, sizeof path, "%s/%s.rtbw", wdlDirectory, name);
+    FILE* f = fopen(path, "rb");
+    if (!f) return;
+    fclose(f);
+
+    // 2. Men by type | colour.
+    uint8_t counts[16] = {0};
+    int colour = 0;
+    for (const char* s = name; *s; s++) {
+        if (*s == 'v')
+            colour = 8;
+        else if (PieceType(*s))
+            counts[PieceType(*s) | colour]++;
+    }
+
+    // 3. Keys of both colour orders.
+    uint64_t key = NameKey(counts, false), mirroredKey = NameKey(counts, true);
+
+    // 4. The next free record of its kind.
+    bool pawns = counts[PAWN] + counts[8 + PAWN] > 0;
+    TbEntry* e;
+    if (!pawns) {
+        if (wdlPieceCount == TBMAX_PIECE) {
+            Out("TBMAX_PIECE limit too low!\n");
+            exit(1);
+        }
+        e = &wdlPieceTables[wdlPieceCount++];
+    } else {
+        if (wdlPawnCount == TBMAX_PAWN) {
+            Out("TBMAX_PAWN limit too low!\n");
+            exit(1);
+        }
+        e = &wdlPawnTables[wdlPawnCount++];
+    }
+
+    // 5. Material facts.
+    e->data = MappedFile{nullptr, 0};
+    e->key = key;
+    e->ready.store(0, std::memory_order_relaxed);
+    int num = 0;
+    for (int i = 0; i < 16; i++) num += counts[i];
+    e->num = uint8_t(num);
+    e->symmetric = key == mirroredKey;
+    e->hasPawns = pawns;
+    e->dtzFailed = 0;
+    memcpy(e->counts, counts, sizeof counts);
+
+    // 6. Leading pawns, or the encoding of the leading men.
+    if (pawns) {
+        WdlPawnTable* t = static_cast<WdlPawnTable*>(e);
+        t->pawns[0] = counts[PAWN];
+        t->pawns[1] = counts[8 + PAWN];
+        if (counts[8 + PAWN] > 0 && (counts[PAWN] == 0 || counts[8 + PAWN] < counts[PAWN])) {
+            t->pawns[0] = counts[8 + PAWN];
+            t->pawns[1] = counts[PAWN];
+        }
+        memset(t->file, 0, sizeof t->file);
+    } else {
+        WdlPieceTable* t = static_cast<WdlPieceTable*>(e);
+        int unique = 0;
+        for (int i = 0; i < 16; i++) unique += counts[i] == 1;
+        t->encType = unique >= 3 ? 0 : 2;
+        t->precomp[0] = t->precomp[1] = nullptr;
+    }
+
+    // 7. Found under both colour orders.
+    InsertKey(key, e);
+    if (mirroredKey != key) InsertKey(mirroredKey, e);
+}
+
+// Frees what an earlier registry set up (mapped files, decoding tables, the DTZ cache).
+static void ReleaseRegistry() {
+    for (int i = 0; i < wdlPieceCount; i++) releaseWdlTable(&wdlPieceTables[i]);
+    for (int i = 0; i < wdlPawnCount; i++) releaseWdlTable(&wdlPawnTables[i]);
+    for (int i = 0; i < DTZ_ENTRIES; i++)
+        if (dtzCache[i].ptr) freeDtzTable(dtzCache[i].ptr);
+}
+
+// Calls fn for each of the 510 names of three to six men, in their fixed order.
+template <typename Fn>
+static void ForEachTableName(Fn fn) {
+    static const char L[] = " QRBNP";
+    char s[TB_NAME_SIZE];
+    for (int i = 1; i <= 5; i++) {
+        snprintf(s, sizeof s, "K%cvK", L[i]);
+        fn(s);
+    }
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++) {
+            snprintf(s, sizeof s, "K%cvK%c", L[i], L[j]);
+            fn(s);
+        }
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++) {
+            snprintf(s, sizeof s, "K%c%cvK", L[i], L[j]);
+            fn(s);
+        }
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++)
+            for (int k = 1; k <= 5; k++) {
+                snprintf(s, sizeof s, "K%c%cvK%c", L[i], L[j], L[k]);
+                fn(s);
+            }
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++)
+            for (int k = j; k <= 5; k++) {
+                snprintf(s, sizeof s, "K%c%c%cvK", L[i], L[j], L[k]);
+                fn(s);
+            }
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++)
+            for (int k = i; k <= 5; k++)
+                for (int l = (k == i) ? j : k; l <= 5; l++) {
+                    snprintf(s, sizeof s, "K%c%cvK%c%c", L[i], L[j], L[k], L[l]);
+                    fn(s);
+                }
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++)
+            for (int k = j; k <= 5; k++)
+                for (int l = 1; l <= 5; l++) {
+                    snprintf(s, sizeof s, "K%c%c%cvK%c", L[i], L[j], L[k], L[l]);
+                    fn(s);
+                }
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++)
+            for (int k = j; k <= 5; k++)
+                for (int l = k; l <= 5; l++) {
+                    snprintf(s, sizeof s, "K%c%c%c%cvK", L[i], L[j], L[k], L[l]);
+                    fn(s);
+                }
+}
+
+int tablebaseNames(char names[][TB_NAME_SIZE], int max) {
+    int n = 0;
+    ForEachTableName([&](const char* s) {
+        if (n < max) strcpy(names[n], s);
+        n++;
+    });
+    return n;
+}
+
+void initTablebases(const char* dtzDir, const char* wdlDir) {
+    // A second call (a new folder) first gives back what the first one set up.
+    ReleaseRegistry();
+
+    // 1. The directories.
+    dtzDirectoryUsable = SetDirectory(dtzDirectory, dtzDir, "DTZ");
+    wdlDirectoryUsable = SetDirectory(wdlDirectory, wdlDir, "WDL");
+
+    // 3. Empty registry, hash and cache.
+    wdlPieceCount = wdlPawnCount = 0;
+    for (int b = 0; b < TB_BUCKETS; b++)
+        for (int i = 0; i < HSHMAX; i++) tbHash[b][i] = TbHashSlot{0, nullptr};
+    for (int i = 0; i < DTZ_ENTRIES; i++) dtzCache[i] = DtzCacheSlot{0, 0, nullptr};
+
+    // 4. The environment overrides the settings.
+    const char* env = getenv("RTBZDIR");
+    if (env && strlen(env) <= 99) {
+        strcpy(dtzDirectory, env);
+        dtzDirectoryUsable = true;
+        Out("$DTZDIR loaded");
+    }
+    env = getenv("RTBWDIR");
+    if (env && strlen(env) <= 99) {
+        strcpy(wdlDirectory, env);
+        wdlDirectoryUsable = true;
+        Out("$WDLDIR loaded");
+    }
+
+    // 5. Every name of three to six men.
+    ForEachTableName([](const char* s) { registerTable(s); });
+
+    // 6. The count.
+    Out("Found %d tablebases.\n", tablebaseCount());
+}
