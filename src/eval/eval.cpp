@@ -91,6 +91,8 @@ struct PawnInfo {
     uint8_t count;
 };
 
+// Square helpers: the table index of a square (tables are written rank 8 first),
+// its rank, and a pawn count limited to the small tables' last entry.
 inline int Mirror(int sq) { return sq ^ 56; }
 inline int Rank(int sq) { return sq >> 3; }
 inline int Clamp8(int n) { return n < 8 ? n : 8; }
@@ -291,6 +293,7 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, int16_t* slot) {
     return s.total;
 }
 
+// Own pass minus the opponent's pass, plus the move bonus.
 template <bool Record>
 int16_t EvaluateBoth(Position& p, PawnTable& table) {
     // Knights, bishops, rooks and queens: the codes with exactly one of bits 1 and 2.

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "board/makemove.h"
 #include "eval_fixture.h"
 
 namespace {
@@ -170,6 +171,34 @@ TEST_F(EvalTest, PrintedTotalsAddUpToTheScore) {
             pass[s] = grand + Cell(outpost, 1) + Cell(outpost, 2) + Cell(outpost, 3);
         }
         EXPECT_EQ(pass[0] - pass[1] + 10, score) << fen;
+    }
+}
+
+// Every term of a pass is in exactly one slot: over positions of random games
+// (promotions, lone kings, pawnless endings) the slots of each side, the two
+// attack figures aside, add up to its pass, and the cached pawn terms of a warm
+// table give the same score as the fresh ones of the breakdown.
+TEST_F(EvalTest, RandomGamesKeepEveryTermInItsSlot) {
+    uint64_t seed = 0x9E3779B97F4A7C15ULL;
+    for (int game = 0; game < 24; game++) {
+        Position* p = &Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (int ply = 0; ply < 300; ply++) {
+            const int score = Evaluate(*p, table);
+            ASSERT_EQ(EvaluateWithBreakdown(*p, table), score) << game << " " << ply;
+            int pass[2] = {0, 0};
+            for (int s = 0; s < 2; s++) {
+                for (int i = 0; i < 45; i++)
+                    if (i != 42 && i != 43) pass[s] += evalBreakdown.slot[s][i];
+                ASSERT_EQ(evalBreakdown.slot[s][21], 0);
+                ASSERT_EQ(evalBreakdown.slot[s][39], 0);
+            }
+            ASSERT_EQ(pass[0] - pass[1] + 10, score) << game << " " << ply;
+            MoveEntry moves[MAX_MOVES];
+            const int n = int(GenerateLegal(*p, moves) - moves);
+            if (n == 0) break;
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            p = MakeMove(p, moves[(seed >> 33) % uint64_t(n)].move);
+        }
     }
 }
 

@@ -233,6 +233,17 @@ TEST_F(EvalTest, SecondEvaluationComesFromThePawnTable) {
     }
 }
 
+// A thread whose pawn table could not be allocated computes the pawn terms
+// every time and scores the same.
+TEST_F(EvalTest, WorksWithoutAPawnTable) {
+    PawnTable none{};
+    for (const char* fen : MIDDLEGAMES) {
+        Position& p = Set(fen);
+        EXPECT_EQ(Evaluate(p, none), Evaluate(p, table)) << fen;
+        EXPECT_EQ(EvaluateWithBreakdown(p, none), Evaluate(p, table)) << fen;
+    }
+}
+
 TEST_F(EvalTest, LeavesThePositionUnchanged) {
     for (const char* fen : MIDDLEGAMES) {
         Position& p = Set(fen);
