@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/keys.h"
@@ -221,6 +222,27 @@ TEST_F(TTTest, FailedAllocationFallsBackToSmallerTables) {
     StoreTTAt(0, WithKey(1), 1, 1, BOUND_EXACT, 100, 0);
     EXPECT_EQ(ProbeTTAt(0, WithKey(1), &data, 1, 1, 20, 200), TT_MISS);
     ClearTT(1ULL << 20);
+}
+
+TEST_F(TTTest, ThreadsSharingBucketsNeverReadAMixedEntry) {
+    // Every key carries its own score and move; a hit with anything else is a torn entry.
+    auto scoreOf = [](uint64_t key) { return int(key >> 40) % 1000; };
+    auto moveOf = [](uint64_t key) { return Move(key >> 32); };
+    std::vector<std::thread> threads;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20000; i++) {
+                uint64_t key = KeyAt(uint64_t(i % 8), (i * 7 + t) % 64);
+                Store(key, 1 + t, BOUND_EXACT, scoreOf(key), moveOf(key));
+                uint64_t other = KeyAt(uint64_t(i % 8), (i * 3 + 1) % 64), data = 0;
+                int16_t score = Probe(other, &data);
+                if (score != TT_MISS && (score != scoreOf(other) || TTMove(data) != moveOf(other))) bad++;
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(bad.load(), 0);
 }
 
 class DumpTest : public TTTest {

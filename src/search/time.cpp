@@ -1,0 +1,95 @@
+// Time allocation and the timer thread.
+#include "search/time.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+#include "frontend/protocol.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+// What one timer watches. The timer keeps its own copy, so that the front end
+// may refill the time control for the next move while an old timer winds down.
+struct TimerArgs {
+    uint32_t start;
+    int32_t moveTime;
+    int32_t allocated;
+    uint32_t generation;
+};
+
+// Raised by every AllocateTime: a timer of an earlier search that has not
+// noticed its end yet must not stop the next search. The lock makes "still
+// mine? then stop" one step against the next search's start.
+static std::mutex timerLock;
+static uint32_t timerGeneration = 0;
+
+// Polls the clock every millisecond and raises the stop flags when the move time
+// or the allocated time is spent; ends as soon as anyone has raised StopSearch.
+static void* TimerThread(void* arg) {
+    TimerArgs a = *static_cast<TimerArgs*>(arg);
+    delete static_cast<TimerArgs*>(arg);
+    while (!StopSearch.load()) {
+        SleepMs(1);
+        int64_t t = int64_t(uint32_t(NowMs() - a.start) / 10u);
+        std::lock_guard<std::mutex> guard(timerLock);
+        if (timerGeneration != a.generation) break;
+        if (t > a.moveTime || t > a.allocated) {
+            StopSearch.store(true);
+            SearchAborted.store(true);
+            break;
+        }
+    }
+    return nullptr;
+}
+
+int AllocateTime(TimeControl& tc, int moveNumber) {
+    // 1. A fresh search, and every older timer retired.
+    uint32_t generation;
+    {
+        std::lock_guard<std::mutex> guard(timerLock);
+        generation = ++timerGeneration;
+        StopSearch.store(false);
+    }
+
+    // 2./3. The share of the remaining time.
+    int divisor = 0;
+    if (tc.movesToGo > 0) {
+        tc.allocatedTime = tc.ownTime / tc.movesToGo;
+    } else {
+        divisor = tc.suddenDeath;
+        if (tc.ownTime > tc.opponentTime) divisor -= tc.moreTime;
+        if (tc.ownTime < tc.opponentTime) divisor += tc.lessTime;
+        if (tc.ownTime <= 1500 && tc.increment <= 200) divisor += tc.fastGame;
+        if (moveNumber <= 20) divisor += tc.fastOpening;
+        if (divisor <= 0) divisor = 1;  // settings can push it this far
+        tc.allocatedTime = int32_t(float(tc.ownTime) / float(divisor));
+    }
+
+    // 4. The increment, when it does not eat into the reserve.
+    if (tc.increment > 0 && int64_t(tc.ownTime) - tc.allocatedTime - tc.increment > 500)
+        tc.allocatedTime += tc.increment;
+
+    Out("#DEBUG: Allocated Time: %i  myTime: %i moveSpeed %i\n", tc.allocatedTime, tc.ownTime, divisor);
+
+    // 6. No pondering when the opponent is short of time.
+    if (tc.opponentTime <= 1199) {
+        ponderAllowed.store(0);
+        ponderWait.store(0);
+    }
+
+    // 7. The timer; an untimed console search ends only at its depth or on request.
+    if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == 720000) return divisor;
+    TimerArgs* args = new TimerArgs{tc.start, tc.moveTime, tc.allocatedTime, generation};
+    pthread_t handle;
+    if (pthread_create(&handle, nullptr, TimerThread, args) != 0) {
+        delete args;
+        Out("#DEBUG Errore nella creazione del thread 1\n");
+        exit(1);
+    }
+    pthread_detach(handle);
+    return divisor;
+}

@@ -1,0 +1,143 @@
+#include "search/time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/config.h"
+#include "frontend/protocol.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+namespace {
+
+TimeControl Clock(int own, int opponent, int increment, int movesToGo) {
+    TimeControl tc{};
+    tc.suddenDeath = 20;
+    tc.moreTime = 5;
+    tc.lessTime = 5;
+    tc.fastGame = 5;
+    tc.fastOpening = 15;
+    tc.moveTime = 720000;
+    tc.ownTime = own;
+    tc.opponentTime = opponent;
+    tc.increment = increment;
+    tc.movesToGo = movesToGo;
+    tc.start = NowMs();
+    return tc;
+}
+
+// Allocates with the output captured; returns the output.
+std::string Allocate(TimeControl& tc, int moveNumber, int* divisor) {
+    testing::internal::CaptureStdout();
+    *divisor = AllocateTime(tc, moveNumber);
+    return testing::internal::GetCapturedStdout();
+}
+
+// True once StopSearch is up; gives up only after a minute.
+bool Stops() {
+    for (int i = 0; i < 60000 && !StopSearch.load(); i++) SleepMs(1);
+    return StopSearch.load();
+}
+
+class TimeTest : public testing::Test {
+   protected:
+    void SetUp() override { ProtocolMode = MODE_CONSOLE; }
+    void TearDown() override {
+        StopSearch = true;  // retires any timer still running
+        SearchAborted = false;
+        ProtocolMode = MODE_CONSOLE;
+    }
+};
+
+TEST_F(TimeTest, AllocationExamples) {
+    struct Case {
+        int own, opponent, increment, movesToGo, moveNumber, divisor, allocated;
+    } cases[] = {
+        {30000, 30000, 0, 0, 30, 20, 1500}, {30000, 30000, 0, 0, 10, 35, 857},
+        {1400, 2000, 100, 0, 30, 30, 146},   // increment added: 1400 - 46 - 100 > 500
+        {600, 600, 100, 0, 30, 25, 24},      // 600 - 24 - 100 is not above 500
+        {12000, 9000, 0, 40, 5, 0, 300},     // moves to go
+        {40000, 30000, 0, 0, 30, 15, 2666},  // ahead on the clock
+    };
+    for (const Case& c : cases) {
+        TimeControl tc = Clock(c.own, c.opponent, c.increment, c.movesToGo);
+        int divisor;
+        Allocate(tc, c.moveNumber, &divisor);
+        EXPECT_EQ(divisor, c.divisor) << c.own << " move " << c.moveNumber;
+        EXPECT_EQ(tc.allocatedTime, c.allocated) << c.own << " move " << c.moveNumber;
+        EXPECT_FALSE(StopSearch.load());
+    }
+}
+
+TEST_F(TimeTest, PrintsTheAllocation) {
+    TimeControl tc = Clock(30000, 30000, 0, 0);
+    int divisor;
+    EXPECT_EQ(Allocate(tc, 30, &divisor), "#DEBUG: Allocated Time: 1500  myTime: 30000 moveSpeed 20\n");
+}
+
+TEST_F(TimeTest, DivisorNeverBelowOne) {
+    TimeControl tc = Clock(1000, 500, 300, 0);
+    tc.suddenDeath = 10;
+    tc.moreTime = 15;
+    int divisor;
+    Allocate(tc, 30, &divisor);
+    EXPECT_EQ(divisor, 1);
+    EXPECT_EQ(tc.allocatedTime, 1000);
+}
+
+TEST_F(TimeTest, OpponentShortOfTimeEndsPondering) {
+    for (int opponent : {1199, 1200}) {
+        ponderAllowed = 1;
+        ponderWait = 1;
+        TimeControl tc = Clock(30000, opponent, 0, 0);
+        int divisor;
+        Allocate(tc, 30, &divisor);
+        EXPECT_EQ(ponderAllowed.load(), opponent > 1199) << opponent;
+        EXPECT_EQ(ponderWait.load(), opponent > 1199) << opponent;
+    }
+    ponderAllowed = 0;
+    ponderWait = 0;
+}
+
+TEST_F(TimeTest, TimerStopsOnMoveTimeOrAllocatedTime) {
+    struct Case {
+        uint32_t mode;
+        int moveTime, own, movesToGo;
+    } cases[] = {
+        {MODE_UCI, 5, 720000, 0},      // move time
+        {MODE_UCI, 720000, 100, 100},  // allocated time of 1 cs
+        {MODE_CONSOLE, 5, 720000, 0},  // console with "st"
+    };
+    for (const Case& c : cases) {
+        ProtocolMode = c.mode;
+        SearchAborted = false;
+        TimeControl tc = Clock(c.own, 720000, 0, c.movesToGo);
+        tc.moveTime = c.moveTime;
+        int divisor;
+        Allocate(tc, 30, &divisor);
+        EXPECT_TRUE(Stops()) << c.moveTime;
+        EXPECT_TRUE(SearchAborted.load()) << c.moveTime;
+    }
+}
+
+TEST_F(TimeTest, NoTimerForAnUntimedConsoleSearch) {
+    TimeControl tc = Clock(100, 720000, 0, 100);  // 1 cs allocated, but no timer
+    int divisor;
+    Allocate(tc, 0, &divisor);
+    SleepMs(100);
+    EXPECT_FALSE(StopSearch.load());
+}
+
+TEST_F(TimeTest, EarlierTimerDoesNotStopTheNextSearch) {
+    ProtocolMode = MODE_UCI;
+    TimeControl quick = Clock(100, 720000, 0, 100);  // would stop within a few ms
+    TimeControl slow = Clock(720000, 720000, 0, 1);
+    int divisor;
+    Allocate(quick, 30, &divisor);
+    Allocate(slow, 30, &divisor);
+    SleepMs(300);
+    EXPECT_FALSE(StopSearch.load());
+}
+
+}  // namespace
