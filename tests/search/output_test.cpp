@@ -54,6 +54,7 @@ class OutputTest : public testing::Test {
         ponderAllowed = 0;
     }
     void TearDown() override {
+        mainThread.current->blackToMove = 0;
         ProtocolMode = MODE_CONSOLE;
         PostThinking = savedPost;
         ponderAllowed = 0;

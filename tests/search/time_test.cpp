@@ -44,9 +44,13 @@ class TimeTest : public testing::Test {
    protected:
     void SetUp() override { ProtocolMode = MODE_CONSOLE; }
     void TearDown() override {
-        StopSearch = true;  // retires any timer still running
-        SearchAborted = false;
+        // An untimed console allocation retires every timer still running and
+        // leaves the flags clear for whatever test comes next.
         ProtocolMode = MODE_CONSOLE;
+        TimeControl tc = Clock(720000, 720000, 0, 0);
+        int divisor;
+        Allocate(tc, 0, &divisor);
+        SearchAborted = false;
     }
 };
 
