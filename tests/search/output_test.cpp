@@ -29,7 +29,7 @@ std::string Mask(std::string line, std::initializer_list<const char*> words) {
         while (to < line.size() && line[to] == ' ') to++;
         if (to < line.size() && line[to] == '-') to++;
         while (to < line.size() && isdigit(uint8_t(line[to]))) to++;
-        line.replace(from, to - from, "#");
+        line = line.substr(0, from) + "#" + line.substr(to);
     }
     return line;
 }
