@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "board/keys.h"
+#include "board_helpers.h"
+
+TEST(Position, NewGameWritesTheStartRecordAndClearsTheStack) {
+    static PositionStack st;
+    st.positionStack[5].stm = 123;
+    searchAge = 9;
+    Position* p = NewGame(st);
+    EXPECT_EQ(p, st.positionStack);
+    EXPECT_EQ(searchAge, 0);
+    EXPECT_EQ(st.positionStack[5].stm, 0u);
+    EXPECT_EQ(p->stm, 0x000000000000FFFFULL);
+    EXPECT_EQ(p->typeBit0, 0x2CFF00000000FF2CULL);
+    EXPECT_EQ(p->typeBit1, 0x7600000000000076ULL);
+    EXPECT_EQ(p->typeBit2, 0x9900000000000099ULL);
+    EXPECT_EQ(p->castle, 0x33);
+    EXPECT_EQ(p->epFile, 8);
+    EXPECT_EQ(p->rule50, 0);
+    EXPECT_EQ(p->repeats, 0);
+    EXPECT_EQ(p->blackToMove, 0u);
+    EXPECT_EQ(p->key, FullKey(*p));
+}
+
+TEST(Position, DerivedSetsAndPieceCodes) {
+    Game g;
+    const Position& p = g.Now();
+    EXPECT_EQ(Pawns(p), 0x00FF00000000FF00ULL);
+    EXPECT_EQ(Knights(p), 0x4200000000000042ULL);
+    EXPECT_EQ(Bishops(p), 0x2400000000000024ULL);
+    EXPECT_EQ(Rooks(p), 0x8100000000000081ULL);
+    EXPECT_EQ(Queens(p), 0x0800000000000008ULL);
+    EXPECT_EQ(Kings(p), 0x1000000000000010ULL);
+    EXPECT_EQ(RookLiners(p), Rooks(p) | Queens(p));
+    EXPECT_EQ(BishopLiners(p), Bishops(p) | Queens(p));
+    EXPECT_EQ(PieceAt(p, 28), EMPTY);
+    EXPECT_EQ(PieceAt(p, 57), KNIGHT);  // Black's knight on b8
+    EXPECT_FALSE(p.stm & Bit(57));
+    EXPECT_EQ(PieceAt(p, 4), KING);
+}
+
+TEST(Position, FlipTwiceRestoresTheRecord) {
+    Game g("r3k2r/8/8/8/4P3/8/8/R3K3 b Qk e3 7 30");
+    Position p = g.Now(), q = p;
+    FlipBoard(q);
+    EXPECT_EQ(q.blackToMove, p.blackToMove ^ 1);
+    EXPECT_EQ(q.castle, uint8_t((p.castle >> 4) | (p.castle << 4)));
+    EXPECT_EQ(q.stm, __builtin_bswap64(Opponent(p)));
+    FlipBoard(q);
+    EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
+}
+
+TEST(Position, SuccessorOfE4IsStoredFromBlacksSide) {
+    Game g;
+    g.Play("e2e4");
+    const Position& p = g.Now();
+    EXPECT_EQ(p.blackToMove, 1u);
+    EXPECT_EQ(p.stm, 0x000000000000FFFFULL);
+    EXPECT_EQ(PieceAt(p, 36), PAWN);
+    EXPECT_FALSE(p.stm & Bit(36));
+    EXPECT_EQ(p.castle, 0x33);
+    EXPECT_EQ(p.epFile, 4);
+}
+
+TEST(Position, NodeCounterSumsTheThreadSlots) {
+    ResetNodeCount();
+    Game g;
+    g.Play("e2e4");
+    MakeNullMove(g.st.current);
+    EXPECT_EQ(NodeCount(), 2u);
+    nodeSlots[3].n.store(5);
+    EXPECT_EQ(NodeCount(), 7u);
+    ResetNodeCount();
+    EXPECT_EQ(NodeCount(), 0u);
+}
