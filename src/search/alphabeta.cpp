@@ -1,0 +1,252 @@
+// The principal-variation search below the root.
+#include <cstring>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "config/config.h"
+#include "eval/eval.h"
+#include "search/searchcore.h"
+#include "tablebases/tablebases.h"
+
+// out = m followed by the child's line.
+static inline void SetLine(PvLine& out, Move m, const PvLine& child) {
+    const int n = child.length < 63 ? child.length : 63;
+    out.moves[0] = m;
+    memcpy(out.moves + 1, child.moves, size_t(n) * sizeof(Move));
+    out.length = uint8_t(n + 1);
+}
+
+static inline bool Stopping() {
+    if (StopSearch.load(std::memory_order_relaxed)) {
+        SearchAborted.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    return SearchAborted.load(std::memory_order_relaxed);
+}
+
+static inline bool Aborted() { return SearchAborted.load(std::memory_order_relaxed); }
+
+static inline bool IsMateBound(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
+
+// Child search of the move just made: a zero window first once a PV move is
+// known, widened only for a score strictly inside the window.
+static inline int SearchChild(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
+                              bool pvKnown, PvLine& child) {
+    child.length = 0;
+    if (!pvKnown) return -AlphaBeta(ctx, depth, ply, -beta, -alpha, tbPieces, child);
+    int score = -AlphaBeta(ctx, depth, ply, -alpha - 1, -alpha, tbPieces, child);
+    if (score > alpha && score < beta) {
+        child.length = 0;
+        score = -AlphaBeta(ctx, depth, ply, -beta, -alpha, tbPieces, child);
+    }
+    return score;
+}
+
+// Score of the context's position for the side to move, searched to depth.
+int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out) {
+    Position* const pos = ctx.current;
+
+    // 1. Check status and the child record.
+    const bool inCheck = Checkers(*pos) != 0;
+    PvLine child;
+    child.length = 0;
+
+    // 2. Stopped or finished elsewhere.
+    if (Stopping()) return int16_t(alpha);
+
+    // 3. Draws by repetition and the fifty-move rule.
+    if (pos->repeats >= 2 || pos->rule50 > 100 || (pos->rule50 == 100 && !inCheck)) return 0;
+
+    // 4. Check extension in PV nodes.
+    const bool pvNode = beta != alpha + 1;
+    if (inCheck && pvNode) depth++;
+
+    // 5. Too deep: quiescence only.
+    if (ply > MAX_AB_PLY) return QSearch(ctx, 0, ply + 1, alpha, beta);
+
+    // 6. Selective depth.
+    if (ply > ctx.seldepth) ctx.seldepth = uint8_t(ply);
+
+    // 7. Mate-distance bounds.
+    if (alpha < ply - MATE) alpha = ply - MATE;
+    if (beta > MATE - ply) beta = MATE - ply;
+    if (alpha >= beta) return int16_t(alpha);
+
+    // 8. Transposition table: only an upper bound ends the node.
+    uint64_t data = 0;
+    const int16_t ttScore = ProbeTT(*pos, &data, uint8_t(depth), uint8_t(ply), int16_t(alpha), int16_t(beta));
+    const bool ttHit = ttScore != TT_MISS;
+    const int ttBound = ttHit ? TTBound(data) : BOUND_NONE;
+    Move ttMove = ttHit ? TTMove(data) : 0;
+    if (ttHit && ttScore != TT_UNUSABLE && ttBound == BOUND_UPPER) return ttScore;
+
+    // 9. Tablebases (the setting is tested first so that this costs nothing when off).
+    if (Syzygy && pos->rule50 == 0 && PopCount(Occupancy(*pos)) <= tbPieces) {
+        int success = 0;
+        const int wdl = probeWdl(pos, &success);
+        if (success) {
+            const int score = wdl <= -2 ? -TB_WIN : wdl >= 2 ? TB_WIN : 2 * wdl;
+            StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_EXACT, int16_t(score), 0);
+            return int16_t(score);
+        }
+    }
+
+    // 10. Horizon.
+    if (depth <= 0) {
+        if (Stopping()) return int16_t(alpha);
+        return QSearch(ctx, 0, ply + 1, alpha, beta);
+    }
+
+    bool futile = false;
+    if (depth <= 3) {
+        // 11.1 Reverse futility.
+        int eval = 0;
+        bool haveEval = false;
+        if (!IsMateBound(alpha) && !IsMateBound(beta) && !inCheck) {
+            eval = Evaluate(*pos, ctx.pawnTable);
+            haveEval = true;
+            const int s = eval - 70 * depth;
+            if (s >= beta) return int16_t(s);
+        }
+        // 11.3 Razoring, and futility of the quiet moves when it fails (not in PV nodes).
+        if (!pvNode && !IsMateBound(beta) && !inCheck) {
+            const int v = alpha - 70 * depth;
+            if (!haveEval) eval = Evaluate(*pos, ctx.pawnTable);
+            if (v > eval) {
+                const int q = Stopping() ? v - 1 : QSearch(ctx, 0, ply + 1, v - 1, v);
+                if (q < v) return int16_t(q);
+                futile = true;
+            }
+        }
+    } else {
+        // 12.1 Null move, when there are pieces to avoid zugzwang with.
+        if (!inCheck && !IsMateBound(alpha) && !IsMateBound(beta) && ttBound != BOUND_EXACT &&
+            (Occupancy(*pos) & ~Pawns(*pos) & ~Kings(*pos))) {
+            ctx.current = MakeNullMove(pos);
+            child.length = 0;
+            const int score = -AlphaBeta(ctx, depth - 4, ply + 1, -beta, -beta + 1, tbPieces, child);
+            ctx.current = pos;
+            if (Aborted()) return int16_t(alpha);
+            if (score >= beta) {
+                StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), 0);
+                return int16_t(score);
+            }
+        }
+        // 12.2 Internal iterative deepening for a PV node without a move to try first.
+        if (depth >= 6 && pvNode && !ttMove && ttBound != BOUND_UPPER) {
+            PvLine iid;
+            iid.length = 0;
+            AlphaBeta(ctx, depth / 2, ply, alpha, beta, tbPieces, iid);
+            if (Aborted()) return int16_t(alpha);
+            if (iid.length > 0) ttMove = iid.moves[0];
+        }
+    }
+
+    Move bestMove = 0;
+    bool pvKnown = false;
+    bool searched = false;
+
+    // 13. The table move first.
+    if (ttMove && MoveIsPseudoLegal(*pos, ttMove) && !MoveIsIllegal(*pos, ttMove)) {
+        searched = true;
+        ctx.current = MakeMove(pos, ttMove);
+        child.length = 0;
+        const int score = -AlphaBeta(ctx, depth - 1, ply + 1, -beta, -alpha, tbPieces, child);
+        ctx.current = pos;
+        if (Aborted()) return int16_t(alpha);
+        if (score >= beta) {
+            if (IsQuiet(ttMove)) {
+                UpdateKiller(ctx, ply, ttMove);
+                UpdateHistory(ctx, depth, ttMove);
+            }
+            StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), ttMove);
+            return int16_t(score);
+        }
+        if (score > alpha) {
+            alpha = score;
+            bestMove = ttMove;
+            SetLine(out, ttMove, child);
+            pvKnown = true;
+        }
+    }
+
+    // 14. Captures and promotions, best ordering key first.
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateCaptures(*pos, list);
+    while (end > list) {
+        const Move m = PickBestCapture(list, end);
+        if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
+        searched = true;
+        ctx.current = MakeMove(pos, m);
+        const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
+        ctx.current = pos;
+        if (Aborted()) return int16_t(alpha);
+        if (score >= beta) {
+            StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), m);
+            return int16_t(score);
+        }
+        if (score > alpha) {
+            alpha = score;
+            bestMove = m;
+            SetLine(out, m, child);
+            pvKnown = true;
+        }
+    }
+
+    // 15. Quiet moves: killers, then by history, with futility and late-move reductions.
+    end = GenerateQuiets(*pos, list);
+    const int colour = int(pos->blackToMove & 1);
+    int quietCount = 0;
+    for (MoveEntry* cur = end - 1; cur >= list; cur--) {
+        if (!PickKiller(ctx, ply, cur, list)) PickHistory(ctx, cur, list);
+        const Move m = cur->move;
+        if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
+        quietCount++;
+        searched = true;
+        ctx.current = MakeMove(pos, m);
+        const bool givesCheck = Checkers(*ctx.current) != 0;
+        if (futile && !givesCheck) {
+            ctx.current = pos;
+            continue;
+        }
+        int score;
+        if (!inCheck && !givesCheck && depth >= 2 && quietCount >= 4) {
+            const int h = ctx.history[colour][MoveFrom(m)][MoveTo(m)];
+            const int r = depth == 2 ? 1 : (h < 10 * depth * depth ? 2 : 1);
+            child.length = 0;
+            score = -AlphaBeta(ctx, depth - 1 - r, ply + 1, -alpha - 1, -alpha, tbPieces, child);
+            if (score > alpha && score < beta) {
+                child.length = 0;
+                score = -AlphaBeta(ctx, depth - 1, ply + 1, -beta, -alpha, tbPieces, child);
+            }
+        } else {
+            score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
+        }
+        ctx.current = pos;
+        if (Aborted()) return int16_t(alpha);
+        if (score >= beta) {
+            UpdateKiller(ctx, ply, m);
+            UpdateHistory(ctx, depth, m);
+            StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), m);
+            return int16_t(score);
+        }
+        if (score > alpha) {
+            alpha = score;
+            bestMove = m;
+            SetLine(out, m, child);
+            pvKnown = true;
+        }
+    }
+
+    // 16. No move: mate or stalemate.
+    if (!searched) {
+        const int score = inCheck ? ply - MATE : 0;
+        StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_EXACT, int16_t(score), 0);
+        return int16_t(score);
+    }
+
+    // 17. Exact when a move raised alpha, else an upper bound.
+    StoreTT(*pos, uint8_t(depth), uint8_t(ply), pvKnown ? BOUND_EXACT : BOUND_UPPER, int16_t(alpha),
+            bestMove);
+    return int16_t(alpha);
+}

@@ -1,0 +1,212 @@
+// Killers, history, the quiet-move selection steps and the exchange evaluation.
+#include <cstring>
+#include <utility>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "search/searchcore.h"
+
+// All killers of the context set to none.
+void ClearKillers(SearchThread& ctx) { memset(ctx.killers, 0, sizeof ctx.killers); }
+
+// All history counters of the context set to 0.
+void ClearHistory(SearchThread& ctx) { memset(ctx.history, 0, sizeof ctx.history); }
+
+// Shifts killer 0 into killer 1 unless m already is killer 0.
+void UpdateKiller(SearchThread& ctx, int ply, Move m) {
+    Move* k = ctx.killers[ply];
+    if (k[0] == m) return;
+    k[1] = k[0];
+    k[0] = m;
+}
+
+// Adds depth squared to the counter of m for the side to move (wrapping).
+void UpdateHistory(SearchThread& ctx, int depth, Move m) {
+    uint16_t& h = ctx.history[ctx.current->blackToMove & 1][MoveFrom(m) & 63][MoveTo(m) & 63];
+    h = uint16_t(h + depth * depth);
+}
+
+// Brings a killer of the ply to cur (from below it); true when cur now holds one.
+bool PickKiller(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first) {
+    if (cur == first) return false;
+    const Move k0 = ctx.killers[ply][0], k1 = ctx.killers[ply][1];
+    if (cur->move == k0 || cur->move == k1) return true;
+    for (MoveEntry* e = cur - 1; e >= first; e--) {
+        if (e->move == k0 || e->move == k1) {
+            std::swap(*e, *cur);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Brings the move with the greatest history counter at or below cur to cur;
+// of equal counters the one nearest to cur stays.
+void PickHistory(const SearchThread& ctx, MoveEntry* cur, MoveEntry* first) {
+    if (cur == first) return;
+    int best = HistoryOf(ctx, cur->move);
+    for (MoveEntry* e = cur - 1; e >= first; e--) {
+        const int h = HistoryOf(ctx, e->move);
+        if (h > best) {
+            std::swap(*e, *cur);
+            best = h;
+        }
+    }
+}
+
+// Material balance of the exchange m starts on its to-square, for the mover.
+// The exchange is played on bitboards in the mover's orientation: side 0 is
+// the mover (its pawns attack upwards), side 1 the opponent. Choosing the
+// lowest square of several equal attackers is done in the view of the side
+// that captures, as if the board were turned for it.
+int See(const Position& pos, Move m) {
+    const Position* p = &pos;
+    const int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m);
+
+    // 1. The first gain.
+    int first;
+    if ((p->epFile != 8 && to == 40 + p->epFile) || kind == KIND_PROMOTION)
+        first = SEE_VALUE[PAWN];
+    else
+        first = SEE_VALUE[PieceAt(*p, to)];
+    if (first == SEE_VALUE[KING]) return SEE_VALUE[KING];
+
+    // 2. The position after the move: piece sets of both colours and the occupancy.
+    uint64_t type[7];
+    type[PAWN] = Pawns(*p);
+    type[KNIGHT] = Knights(*p);
+    type[BISHOP] = Bishops(*p);
+    type[ROOK] = Rooks(*p);
+    type[QUEEN] = Queens(*p);
+    type[KING] = Kings(*p);
+    uint64_t side[2] = {p->stm, Opponent(*p)};
+    const int mover = PieceAt(*p, from);
+    const int victim = PieceAt(*p, to);
+    const int placed = (kind == KIND_PROMOTION || kind == KIND_CAPTURE_PROMOTION) ? MovePromo(m) : mover;
+    if (victim) {
+        type[victim] &= ~Bit(to);
+        side[1] &= ~Bit(to);
+    }
+    type[mover] &= ~Bit(from);
+    side[0] &= ~Bit(from);
+    if (placed >= PAWN && placed <= KING) type[placed] |= Bit(to);
+    side[0] |= Bit(to);
+    if (kind == KIND_EN_PASSANT) {
+        type[PAWN] &= ~Bit(to - 8);
+        side[1] &= ~Bit(to - 8);
+    } else if (kind == KIND_SHORT_CASTLE || kind == KIND_LONG_CASTLE) {
+        const uint64_t rookMove = kind == KIND_SHORT_CASTLE ? (Bit(7) | Bit(5)) : (Bit(0) | Bit(3));
+        type[ROOK] ^= rookMove;
+        side[0] ^= rookMove;
+    }
+    uint64_t occ = side[0] | side[1];
+    int onSquare = SEE_VALUE[placed >= PAWN && placed <= KING ? placed : 0];
+
+    // 3. Alternate captures with the least valuable attacker.
+    int gain[40];
+    int n = 0;
+    gain[n++] = first;
+    int s = 1;
+    while (n < 40) {
+        const uint64_t mine = side[s] & occ;
+        const uint64_t pawnFrom = s == 0 ? pawnAttacksDown[to] : pawnAttacksUp[to];
+        uint64_t set;
+        int code;
+        if ((set = pawnFrom & type[PAWN] & mine)) {
+            code = PAWN;
+        } else if ((set = knightAttacks[to] & type[KNIGHT] & mine)) {
+            code = KNIGHT;
+        } else if ((set = BishopAttacks(to, occ) & type[BISHOP] & mine)) {
+            code = BISHOP;
+        } else if ((set = RookAttacks(to, occ) & type[ROOK] & mine)) {
+            code = ROOK;
+        } else if ((set = QueenAttacks(to, occ) & type[QUEEN] & mine)) {
+            code = QUEEN;
+        } else if ((set = kingAttacks[to] & type[KING] & mine)) {
+            code = KING;
+        } else {
+            break;
+        }
+        gain[n++] = onSquare;
+        if (onSquare == SEE_VALUE[KING]) break;
+        const int sq = s == 0 ? Lsb(set) : (Lsb(__builtin_bswap64(set)) ^ 56);
+        occ &= ~Bit(sq);
+        onSquare = SEE_VALUE[code];
+        s ^= 1;
+    }
+
+    // 4. Each side may decline to recapture.
+    int v = 0;
+    for (int i = n - 1; i >= 1; i--) v = gain[i] - v > 0 ? gain[i] - v : 0;
+    return first - v;
+}
+
+// True when m gives up more material than it can win back.
+bool IsLosingCapture(const Position& p, Move m) {
+    if (SEE_VALUE[PieceAt(p, MoveTo(m))] >= SEE_VALUE[PieceAt(p, MoveFrom(m))]) return false;
+    return See(p, m) < 0;
+}
+
+// True when m is a move some generator produces for p.
+bool MoveIsPseudoLegal(const Position& p, Move m) {
+    const uint64_t occ = Occupancy(p), own = p.stm, opp = occ ^ own;
+    if (m == SHORT_CASTLE_MOVE)
+        return (p.castle & 2) && !(occ & (Bit(5) | Bit(6))) && !AttackersOf(p, 4, occ, opp) &&
+               !AttackersOf(p, 5, occ, opp) && !AttackersOf(p, 6, occ, opp);
+    if (m == LONG_CASTLE_MOVE)
+        return (p.castle & 1) && !(occ & (Bit(1) | Bit(2) | Bit(3))) && !AttackersOf(p, 2, occ, opp) &&
+               !AttackersOf(p, 3, occ, opp) && !AttackersOf(p, 4, occ, opp);
+
+    const int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m), promo = MovePromo(m);
+    if (from > 63 || to > 63 || !(own & Bit(from))) return false;
+    const int piece = PieceAt(p, from);
+    const uint64_t target = Bit(to);
+    const bool promoOk = promo >= KNIGHT && promo <= QUEEN;
+
+    auto reaches = [&](int code) -> bool {
+        switch (code) {
+            case KNIGHT:
+                return knightAttacks[from] & target;
+            case BISHOP:
+                return BishopAttacks(from, occ) & target;
+            case ROOK:
+                return RookAttacks(from, occ) & target;
+            case QUEEN:
+                return QueenAttacks(from, occ) & target;
+            case KING:
+                return kingAttacks[from] & target;
+            default:
+                return false;
+        }
+    };
+
+    switch (kind) {
+        case KIND_PAWN:
+            if (piece != PAWN || promo || to >= 56 || (occ & target)) return false;
+            return to == from + 8 || (from / 8 == 1 && to == from + 16 && !(occ & Bit(from + 8)));
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            return piece == kind && !promo && !(occ & target) && reaches(kind);
+        case 9:
+            return piece == PAWN && !promo && from < 48 && (opp & target) && (pawnAttacksUp[from] & target);
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            return piece == kind - 8 && !promo && (opp & target) && reaches(kind - 8);
+        case KIND_PROMOTION:
+            return piece == PAWN && promoOk && from / 8 == 6 && to == from + 8 && !(occ & target);
+        case KIND_CAPTURE_PROMOTION:
+            return piece == PAWN && promoOk && from / 8 == 6 && (opp & target) &&
+                   (pawnAttacksUp[from] & target);
+        case KIND_EN_PASSANT:
+            return piece == PAWN && !promo && p.epFile < 8 && to == 40 + p.epFile &&
+                   (epCapturers[p.epFile] & Bit(from));
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,79 @@
+// Quiescence search: captures, promotions and early quiet checks below the horizon.
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/eval.h"
+#include "search/searchcore.h"
+
+// Score of m for the side to move: the child searched, or beta when the
+// search is being stopped, or the static score at the ply limit.
+static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta, int best) {
+    Position* pos = ctx.current;
+    ctx.current = MakeMove(pos, m);
+    int score;
+    if (StopSearch.load(std::memory_order_relaxed)) {
+        SearchAborted.store(true, std::memory_order_relaxed);
+        score = beta;
+    } else if (SearchAborted.load(std::memory_order_relaxed)) {
+        score = beta;
+    } else if (ply + 1 >= MAX_PLY) {
+        score = -Evaluate(*ctx.current, ctx.pawnTable);
+    } else {
+        score = -QSearch(ctx, depth - 1, ply + 1, -beta, -best);
+    }
+    ctx.current = pos;
+    return score;
+}
+
+// Score of the context's position for the side to move, resolving captures
+// (and checks on the first two levels) before trusting the evaluation.
+int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
+    // 1. Mate-distance bounds.
+    if (alpha < ply - MATE) alpha = ply - MATE;
+    if (beta > MATE - ply) beta = MATE - ply;
+    if (alpha >= beta) return int16_t(alpha);
+
+    // 2.-4. Stand pat, also when in check.
+    Position* pos = ctx.current;
+    const uint64_t checkers = Checkers(*pos);
+    const int stand = Evaluate(*pos, ctx.pawnTable);
+    if (!checkers && stand >= beta) return int16_t(stand);
+    int best = alpha > stand ? alpha : stand;
+
+    MoveEntry list[MAX_MOVES];
+    if (!checkers) {
+        // 5.1-5.3 Captures and promotions, best ordering key first, without the losing ones.
+        MoveEntry* end = GenerateCaptures(*pos, list);
+        while (end > list) {
+            const Move m = PickBestCapture(list, end);
+            if (MoveIsIllegal(*pos, m) || IsLosingCapture(*pos, m)) continue;
+            const int score = QChild(ctx, m, depth, ply, beta, best);
+            if (score > best) best = score;
+            if (best >= beta) return int16_t(best);
+        }
+        // 5.4-5.6 Quiet checks on the first two levels only.
+        if (depth < -1) return int16_t(best);
+        end = GenerateQuietChecks(*pos, list);
+        for (MoveEntry* e = end - 1; e >= list; e--) {
+            const Move m = e->move;
+            if (MoveIsIllegal(*pos, m) || IsLosingCapture(*pos, m)) continue;
+            const int score = QChild(ctx, m, depth, ply, beta, best);
+            if (score > best) best = score;
+            if (best >= beta) return int16_t(best);
+        }
+        return int16_t(best);
+    }
+
+    // 6. In check: every evasion; none legal is mate.
+    MoveEntry* end = GenerateEvasions(*pos, checkers, list);
+    int legal = 0;
+    for (MoveEntry* e = end - 1; e >= list; e--) {
+        const Move m = e->move;
+        if (MoveIsIllegal(*pos, m)) continue;
+        legal++;
+        const int score = QChild(ctx, m, depth, ply, beta, best);
+        if (score > best) best = score;
+        if (best >= beta) return int16_t(best);
+    }
+    if (!legal) return int16_t(ply - MATE);
+    return int16_t(best);
+}

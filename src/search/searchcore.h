@@ -1,0 +1,83 @@
+// Internal interfaces of the search: ordering, exchange evaluation, the
+// quiescence and alpha-beta searches, the root search and the helper threads.
+#pragma once
+#include <pthread.h>
+
+#include <cstdint>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "search/search.h"
+
+constexpr int MATE = 20000;
+constexpr int INFINITE_SCORE = 30000;
+constexpr int MAX_PLY = 128;    // quiescence evaluates instead of going deeper
+constexpr int MAX_AB_PLY = 63;  // alpha-beta hands over to quiescence past this ply
+constexpr int TB_WIN = 15000;
+
+// Exchange values by piece code (empty, pawn .. king).
+constexpr int SEE_VALUE[8] = {0, 100, 300, 325, 500, 975, 10000, 0};
+
+// --- Ordering (ordering.cpp) ---
+
+void ClearKillers(SearchThread& ctx);
+void ClearHistory(SearchThread& ctx);
+
+// Shifts killer 0 into killer 1 unless m already is killer 0.
+void UpdateKiller(SearchThread& ctx, int ply, Move m);
+
+// Adds depth squared to the counter of m for the side to move.
+void UpdateHistory(SearchThread& ctx, int depth, Move m);
+
+inline uint16_t HistoryOf(const SearchThread& ctx, Move m) {
+    return ctx.history[ctx.current->blackToMove & 1][MoveFrom(m) & 63][MoveTo(m) & 63];
+}
+
+// Brings a killer of the ply to cur (from below it); true when cur now holds one.
+bool PickKiller(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first);
+
+// Brings the move with the greatest history counter at or below cur to cur.
+void PickHistory(const SearchThread& ctx, MoveEntry* cur, MoveEntry* first);
+
+// Material balance of the exchange that m starts on its to-square, for the mover.
+int See(const Position& p, Move m);
+
+// True when m gives up more material than it can win back.
+bool IsLosingCapture(const Position& p, Move m);
+
+// True when m is a move some generator produces for p (the check for table moves).
+bool MoveIsPseudoLegal(const Position& p, Move m);
+
+// Takes the entry with the highest signed info (the last on a tie) out of
+// [first, *end) and returns its move; the list's last entry fills its place.
+inline Move PickBestCapture(MoveEntry* first, MoveEntry*& end) {
+    MoveEntry* best = end - 1;
+    for (MoveEntry* e = end - 2; e >= first; e--)
+        if (int16_t(e->info) > int16_t(best->info)) best = e;
+    Move m = best->move;
+    *best = *--end;
+    return m;
+}
+
+// --- Searches (qsearch.cpp, alphabeta.cpp, think.cpp) ---
+
+int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta);
+int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out);
+uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry* begin, MoveEntry* end,
+                    uint8_t tbPieces, PvLine& out);
+
+// --- Helper threads (threads.cpp) ---
+
+// Searches one iteration on the helpers; true and the winner's result and line
+// when a helper finished first (false only when the search was stopped).
+bool RunHelpers(SearchThread& main, uint64_t* result, PvLine* line);
+
+// The thread body: root search on ctx, then the race for the iteration.
+void* HelperSearch(void* ctx);
+
+// How helper threads are created; tests replace it to make creation fail.
+typedef int (*ThreadCreateFn)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+extern ThreadCreateFn helperThreadCreate;
+
+// Stack size of a helper thread: deep lines of 512-entry move lists.
+constexpr size_t HELPER_STACK_BYTES = size_t(32) << 20;

@@ -1,0 +1,208 @@
+// Iterative deepening with aspiration windows, and the root search.
+#include <cstring>
+
+#include "board/makemove.h"
+#include "config/config.h"
+#include "frontend/output.h"
+#include "platform/platform.h"
+#include "search/searchcore.h"
+#include "tablebases/tablebases.h"
+
+SearchThread mainThread;
+SearchThread helperThreads[MAX_THREADS];
+
+static void SetLine(PvLine& out, Move m, const PvLine& child) {
+    const int n = child.length < 63 ? child.length : 63;
+    out.moves[0] = m;
+    memcpy(out.moves + 1, child.moves, size_t(n) * sizeof(Move));
+    out.length = uint8_t(n + 1);
+}
+
+// Best root move and its score for the context's position; every root move is
+// searched (no cut-off at the root).
+uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry* begin, MoveEntry* end,
+                    uint8_t tbPieces, PvLine& out) {
+    Position* const pos = ctx.current;
+
+    // 1. Only the move of the table entry is used.
+    PvLine child;
+    child.length = 0;
+    uint64_t data = 0;
+    const bool hit = ProbeTT(*pos, &data, uint8_t(depth), 0, int16_t(alpha), int16_t(beta)) != TT_MISS;
+    const Move ttMove = hit ? TTMove(data) : 0;
+
+    Move best = 0;
+    bool pvKnown = false;
+
+    // 2. The table move first, when it is one of the root moves.
+    bool ttInList = false;
+    if (ttMove)
+        for (MoveEntry* e = begin; e < end; e++)
+            if (e->move == ttMove) ttInList = true;
+    if (ttInList) {
+        ctx.current = MakeMove(pos, ttMove);
+        const int score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
+        ctx.current = pos;
+        if (score > alpha) {
+            alpha = score;
+            best = ttMove;
+            SetLine(out, ttMove, child);
+            pvKnown = true;
+        }
+    }
+
+    // 3. The root list from its last entry to its first.
+    for (MoveEntry* e = end - 1; e >= begin; e--) {
+        if (SearchAborted.load(std::memory_order_relaxed)) break;
+        const Move m = e->move;
+        if (hit && m == ttMove) continue;
+        ctx.current = MakeMove(pos, m);
+        int score;
+        child.length = 0;
+        if (pvKnown) {
+            score = -AlphaBeta(ctx, depth - 1, 1, -alpha - 1, -alpha, tbPieces, child);
+            if (score > alpha) {
+                child.length = 0;
+                score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
+            }
+        } else {
+            score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
+        }
+        ctx.current = pos;
+        if (score > alpha) {
+            alpha = score;
+            best = m;
+            SetLine(out, m, child);
+            pvKnown = true;
+        }
+    }
+
+    // 4. The root result goes to the table (refused when the search was stopped).
+    StoreTT(*pos, uint8_t(depth), 0, BOUND_EXACT, int16_t(alpha), best);
+    return PackResult(best, int16_t(alpha));
+}
+
+// Gives every helper that will search a pawn table (the front end normally has).
+static void EnsurePawnTables(int n) {
+    const uint64_t count = HashPawnEntries ? HashPawnEntries : HashEntries(4);
+    for (int i = 1; i <= n; i++)
+        if (!helperThreads[i - 1].pawnTable.entries)
+            AllocatePawnTable(helperThreads[i - 1].pawnTable, count, HashPawnSize, false, i);
+}
+
+static void RecordElapsed() { timeControl.elapsed = int32_t(NowMs() - timeControl.start); }
+
+// Best move and score for the game position of main; 0 when it has no legal move.
+uint64_t Think(SearchThread& main) {
+    // 1. A new search.
+    StopSearch.store(false);
+    SearchAborted.store(false);
+    searchAge++;
+    ponderMove = 0;
+    bestLine.length = 0;
+    ResetNodeCount();
+    main.tbPieces = uint8_t(SyzygyMen > 0 && SyzygyMen < 256 ? SyzygyMen : 0);
+    main.rootEnd = main.rootList;
+    main.threadNumber = 0;
+    main.depth = 0;
+    main.seldepth = 0;
+    main.alpha = -INFINITE_SCORE;
+    main.beta = INFINITE_SCORE;
+
+    // 2. The legal root moves; no move, no search.
+    main.rootEnd = GenerateLegal(*main.current, main.rootList);
+    for (MoveEntry* e = main.rootList; e < main.rootEnd; e++) e->info = 0;
+    if (main.rootEnd == main.rootList) {
+        RecordElapsed();
+        return 0;
+    }
+    // A game too long to leave room for a search line above it is not searched.
+    if (main.current - main.positionStack > STACK_SIZE - SEARCH_RESERVE) {
+        Out("#DEBUG: game history too long to search, playing the first legal move\n");
+        RecordElapsed();
+        return PackResult((main.rootEnd - 1)->move, 0);
+    }
+
+    // 3. Tablebases at the root.
+    int tbScore = 0;
+    bool tbRoot = false;
+    if (Syzygy && PopCount(Occupancy(*main.current)) <= SyzygyMen) {
+        int16_t s = 0;
+        MoveEntry* end = main.rootEnd;
+        if (RootProbe(main.current, main.rootList, &s, &end) && end > main.rootList) {
+            tbRoot = true;
+            tbScore = s;
+            main.rootEnd = end;
+            main.tbPieces = 0;
+        } else {
+            // A failed ranking may have left values in the entries: start again clean.
+            main.rootEnd = GenerateLegal(*main.current, main.rootList);
+            for (MoveEntry* e = main.rootList; e < main.rootEnd; e++) e->info = 0;
+        }
+    }
+
+    // 4. Until an iteration is accepted: the last root move.
+    Move bestMove = (main.rootEnd - 1)->move;
+    int score = int16_t((main.rootEnd - 1)->info);
+
+    // 5. A single move is played at once.
+    if (main.rootEnd - main.rootList == 1) {
+        PvLine one;
+        one.length = 1;
+        one.moves[0] = bestMove;
+        bestLine = one;
+        PrintSearchInfo(main, PackResult(bestMove, int16_t(score)), one);
+        RecordElapsed();
+        return PackResult(bestMove, int16_t(score));
+    }
+
+    int threads = Thread;
+    if (threads < 1 || threads > MAX_THREADS) threads = 1;
+    EnsurePawnTables(threads);
+
+    // 6. Deepen, each iteration raced by the helpers.
+    int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
+    int d = 1;
+    while (d <= MaxDepth) {
+        main.depth = uint8_t(d);
+        main.alpha = int16_t(alpha);
+        main.beta = int16_t(beta);
+        SearchAborted.store(false);
+        uint64_t result = 0;
+        PvLine line;
+        line.length = 0;
+        const bool won = RunHelpers(main, &result, &line);
+        if (StopSearch.load()) {
+            SearchAborted.store(true);
+            break;
+        }
+        if (!won) break;
+
+        const int s = ResultScore(result);
+        if (alpha < s && s < beta) {
+            bestMove = ResultMove(result);
+            bestLine = line;
+            ponderMove = line.length >= 2 ? line.moves[1] : 0;
+        }
+        const int reported = (tbRoot && s < tbScore) ? tbScore : s;
+        score = reported;
+        PrintSearchInfo(main, PackResult(bestMove, int16_t(reported)), bestLine);
+
+        if (reported == tbScore) {
+            alpha = -INFINITE_SCORE;
+            beta = INFINITE_SCORE;
+            d++;
+        } else if (reported <= alpha || reported >= beta) {
+            alpha = -INFINITE_SCORE;
+            beta = INFINITE_SCORE;
+        } else {
+            d++;
+            alpha = reported - 50;
+            beta = reported + 50;
+        }
+    }
+
+    // 7. Done.
+    RecordElapsed();
+    return PackResult(bestMove, int16_t(score));
+}
