@@ -42,6 +42,16 @@ CaseResult RunCaseFile(const std::string& path) {
     return r;
 }
 
+// The three-men tables kept with the tests, against the three-men cases.
+TEST(TablebaseSmallCases, EveryLineMatches) {
+    InitQuiet(DATA + "/syzygy", DATA + "/syzygy");
+    CaseResult r = RunCaseFile(DATA + "/cases_3men.txt");
+    EXPECT_EQ(r.lines, 247);
+    EXPECT_EQ(r.badFen, 0);
+    EXPECT_EQ(r.wdlErrors, 0) << r.firstError;
+    EXPECT_EQ(r.dtzErrors, 0) << r.firstError;
+}
+
 class TablebaseCases : public testing::TestWithParam<int> {};
 
 TEST_P(TablebaseCases, EveryLineMatches) {

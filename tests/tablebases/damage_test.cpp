@@ -1,0 +1,231 @@
+// Damaged, short and missing table files: the probe fails, says so once, and reads
+// nothing outside the mapping.
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "board/makemove.h"
+#include "tablebases/tbinternal.h"
+#include "tbtest.h"
+
+namespace {
+
+using namespace tbtest;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+const char* TABLES[] = {"KQvK", "KRvK", "KBvK", "KNvK", "KPvK"};
+
+// A folder with the five small tables, one file replaced (or left out when bytes is null).
+struct Folder {
+    TempDir dir;
+    Folder(const std::string& file, const std::string* bytes) {
+        for (const char* t : TABLES)
+            for (const char* ext : {".rtbw", ".rtbz"}) {
+                std::string name = std::string(t) + ext;
+                if (name == file && !bytes) continue;
+                if (name == file)
+                    WriteFile(dir.File(name), *bytes);
+                else
+                    dir.Copy(DATA + "/syzygy/" + name, name);
+            }
+        InitQuiet(dir.path, dir.path);
+    }
+};
+
+struct Probe {
+    int value, success;
+    std::string out;
+};
+
+Probe ProbeWdl(const char* fen) {
+    Game g(fen);
+    EXPECT_TRUE(g.ok);
+    Probe p;
+    CaptureStdout();
+    p.value = probeWdl(g.pos(), &p.success);
+    p.out = GetCapturedStdout();
+    return p;
+}
+
+Probe ProbeDtz(const char* fen) {
+    Game g(fen);
+    EXPECT_TRUE(g.ok);
+    Probe p;
+    CaptureStdout();
+    p.value = probeDtz(g.pos(), &p.success);
+    p.out = GetCapturedStdout();
+    return p;
+}
+
+// KQvK with both sides to move: the second reads the table's compressed side.
+const char* KQK_WHITE = "8/8/8/3k4/8/8/1Q6/K7 w - - 0 1";
+const char* KQK_BLACK = "8/8/8/3k4/8/8/1Q6/K7 b - - 0 1";
+
+std::string Patched(const std::string& bytes, size_t at, std::initializer_list<uint8_t> values) {
+    std::string s = bytes;
+    for (uint8_t v : values) s[at++] = char(v);
+    return s;
+}
+
+// Offsets in KQvK.rtbw: piece codes 6..8, side 1's stream header from 12 (block size 13,
+// index bits 14, real blocks 16..19, longest code 20, shortest code 21, symbol count 36).
+TEST(TablebaseDamage, BrokenWdlFileIsRefusedOnce) {
+    std::string good = ReadFile(DATA + "/syzygy/KQvK.rtbw");
+    ASSERT_EQ(good.size(), 272u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"magic only", good.substr(0, 4)},
+        {"no piece header", good.substr(0, 6)},
+        {"cut in a stream header", good.substr(0, 30)},
+        {"cut before the data", good.substr(0, 100)},
+        {"cut in the data", good.substr(0, 200)},
+        {"wrong magic", Patched(good, 0, {0x72})},
+        {"unknown piece code", Patched(good, 6, {0x77})},
+        {"a man twice", Patched(good, 6, {0x55})},
+        {"block size beyond 2^31", Patched(good, 13, {40})},
+        {"zero index bits", Patched(good, 14, {0})},
+        {"real blocks past the end", Patched(good, 16, {0xFF, 0xFF, 0xFF, 0x7F})},
+        {"negative block count", Patched(good, 16, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"code length 33", Patched(good, 20, {33})},
+        {"code length 0", Patched(good, 21, {0})},
+        {"shortest above longest", Patched(good, 21, {9})},
+        {"4097 symbols", Patched(good, 36, {0x01, 0x10})},
+        {"symbols past the end", Patched(good, 36, {0x00, 0x10})},
+        {"symbol naming itself", Patched(good, 38, {0x00, 0x00, 0x00})},
+    };
+    for (const Case& c : cases) {
+        Folder f("KQvK.rtbw", &c.bytes);
+        Probe first = ProbeWdl(KQK_BLACK);
+        EXPECT_EQ(first.success, 0) << c.what;
+        EXPECT_EQ(first.value, 0) << c.what;
+        EXPECT_EQ(first.out, "Corrupted table.\n") << c.what;
+        Probe second = ProbeWdl(KQK_WHITE);
+        EXPECT_EQ(second.success, 0) << c.what;
+        EXPECT_EQ(second.out, "") << c.what;
+        EXPECT_EQ(tablebaseMappedFiles(), 0) << c.what;  // a refused file is let go
+        // The other tables are not affected.
+        Probe other = ProbeWdl("8/8/8/3k4/8/8/1R6/K7 w - - 0 1");
+        EXPECT_EQ(other.success, 1) << c.what;
+        EXPECT_EQ(other.value, 2) << c.what;
+    }
+}
+
+TEST(TablebaseDamage, BrokenDtzFileFailsOnlyTheDtzProbe) {
+    std::string good = ReadFile(DATA + "/syzygy/KQvK.rtbz");
+    for (size_t cut : {size_t(0), size_t(5), size_t(9), size_t(40), good.size() / 2}) {
+        std::string bytes = good.substr(0, cut);
+        Folder f("KQvK.rtbz", &bytes);
+        Probe first = ProbeDtz(KQK_WHITE);
+        EXPECT_EQ(first.success, 0) << cut;
+        EXPECT_EQ(first.out, "Corrupted table.\n") << cut;
+        Probe second = ProbeDtz(KQK_WHITE);
+        EXPECT_EQ(second.success, 0) << cut;
+        EXPECT_EQ(second.out, "") << cut;
+        Probe wdl = ProbeWdl(KQK_WHITE);
+        EXPECT_EQ(wdl.success, 1) << cut;
+        EXPECT_EQ(wdl.value, 2) << cut;
+    }
+}
+
+TEST(TablebaseDamage, MissingDtzFileIsReportedOnceAndTheEngineGoesOn) {
+    Folder f("KRvK.rtbz", nullptr);
+    const char* fen = "8/8/8/3k4/8/8/1R6/K7 w - - 0 1";
+    Probe first = ProbeDtz(fen);
+    EXPECT_EQ(first.success, 0);
+    EXPECT_EQ(first.out, "Could not open " + f.dir.path + "/KRvK.rtbz for reading.\n");
+    Probe second = ProbeDtz(fen);
+    EXPECT_EQ(second.success, 0);
+    EXPECT_EQ(second.out, "");
+    Probe wdl = ProbeWdl(fen);
+    EXPECT_EQ(wdl.success, 1);
+    EXPECT_EQ(wdl.value, 2);
+
+    // The root ranking gives up and leaves the list as it was.
+    Game g(fen);
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateLegal(*g.pos(), list);
+    for (MoveEntry* e = list; e < end; e++) e->info = 7;
+    MoveEntry copy[MAX_MOVES];
+    memcpy(copy, list, sizeof list);
+    MoveEntry* newEnd = end;
+    int16_t score = 123;
+    CaptureStdout();
+    EXPECT_FALSE(RootProbe(g.pos(), list, &score, &newEnd, g.st.positionStack));
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(newEnd, end);
+    EXPECT_EQ(memcmp(copy, list, sizeof list), 0);
+}
+
+TEST(TablebaseDamage, WdlFileThatVanishedAfterRegistration) {
+    Folder f("", nullptr);
+    ASSERT_EQ(unlink(f.dir.File("KRvK.rtbw").c_str()), 0);
+    const char* fen = "8/8/8/3k4/8/8/1R6/K7 w - - 0 1";
+    Probe first = ProbeWdl(fen);
+    EXPECT_EQ(first.success, 0);
+    EXPECT_EQ(first.out, "Could not open " + f.dir.path + "/KRvK.rtbw for reading.\n");
+    Probe second = ProbeWdl(fen);
+    EXPECT_EQ(second.success, 0);
+    EXPECT_EQ(second.out, "");
+}
+
+// Positions of KPvK for both sides to move and all pawn files.
+std::vector<std::string> PawnPositions() {
+    std::vector<std::string> fens;
+    for (int file = 0; file < 8; file++)
+        for (int rank = 2; rank <= 7; rank++)
+            for (const char* stm : {"w", "b"}) {
+                char fen[100];
+                std::string board;
+                for (int r = 8; r >= 1; r--) {
+                    std::string line;
+                    for (int f = 0; f < 8; f++) {
+                        char c = '1';
+                        if (r == rank && f == file) c = 'P';
+                        if (r == 1 && f == (file + 4) % 8) c = 'K';
+                        if (r == 8 && f == (file + 2) % 8) c = 'k';
+                        line += c;
+                    }
+                    board += line + (r > 1 ? "/" : "");
+                }
+                snprintf(fen, sizeof fen, "%s %s - - 0 1", board.c_str(), stm);
+                fens.push_back(fen);
+            }
+    return fens;
+}
+
+// Random bytes changed anywhere: every probe either fails or gives a value of the format.
+TEST(TablebaseDamage, RandomDamageNeverReadsOutsideTheFile) {
+    std::mt19937 rng(12345);
+    std::vector<std::string> fens = PawnPositions();
+    for (const char* file : {"KPvK.rtbw", "KPvK.rtbz"}) {
+        std::string good = ReadFile(DATA + "/syzygy/" + file);
+        for (int round = 0; round < 60; round++) {
+            std::string bytes = good;
+            int flips = 1 + int(rng() % 8);
+            for (int i = 0; i < flips; i++) bytes[rng() % bytes.size()] = char(rng());
+            if (round % 10 == 9) bytes.resize(rng() % bytes.size());
+            Folder f(file, &bytes);
+            for (const std::string& fen : fens) {
+                Game g(fen.c_str());
+                if (!g.ok) continue;
+                int success;
+                CaptureStdout();
+                int w = probeWdl(g.pos(), &success);
+                if (success) {
+                    EXPECT_TRUE(w >= -2 && w <= 2) << fen;
+                }
+                int d = probeDtz(g.pos(), &success);
+                if (success) {
+                    EXPECT_TRUE(d >= -1100 && d <= 1100) << fen;
+                }
+                GetCapturedStdout();
+            }
+        }
+    }
+}
+
+}  // namespace
