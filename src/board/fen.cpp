@@ -171,7 +171,7 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
         const char* start = c;
         while (*c && *c != ' ') c++;
         size_t len = size_t(c - start);
-        if (len < 4 || len > 5) return 0;
+        if (len < 4 || len > 5 || (len == 5 && !std::strchr("nbrq", start[4]))) return 0;
         char text[6] = {};
         std::memcpy(text, start, len);
         Move m = TextToMove(line[j], text);
@@ -180,7 +180,6 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
         MoveEntry* e = legal;
         while (e < end && e->move != m) e++;
         if (e == end || m == 0) return 0;
-        if (base + j + 1 > LAST_GAME_RECORD) return 0;
         MakeMove(&line[j], m);
         j++;
         if (line[j].rule50 == 0) {
@@ -188,6 +187,8 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
             line[0].historyPlies = 0;
             j = 0;
             base = 0;
+        } else if (base + j > LAST_GAME_RECORD) {
+            return 0;
         }
     }
     std::memcpy(st.positionStack + base, line, sizeof(Position) * size_t(j + 1));
