@@ -1,0 +1,65 @@
+// What a search thread pays for a WDL probe of a table already in use: no lock, no allocation.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "tablebases/tbinternal.h"
+#include "tbtest.h"
+
+// Counts the allocations of the threads that ask for it.
+static std::atomic<long> allocations{0};
+static thread_local bool countAllocations = false;
+
+void* operator new(size_t n) {
+    if (countAllocations) allocations.fetch_add(1);
+    void* p = malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+// Out of line, so that the compiler does not pair a new expression with free.
+__attribute__((noinline)) static void Release(void* p) { free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+
+namespace {
+
+using namespace tbtest;
+
+TEST(TablebaseSearchPath, ReadyTableTakesNoLockAndNoAllocation) {
+    InitQuiet(DATA + "/syzygy", DATA + "/syzygy");
+    const char* fens[] = {"8/8/8/3k4/8/8/1R6/K7 w - - 0 1", "8/8/8/3k4/8/8/1Q6/K7 b - - 0 1",
+                          "8/8/8/8/8/k7/3P4/3K4 w - - 0 1", "8/8/8/8/8/k7/3P4/3K4 b - - 0 1"};
+    static PositionStack stacks[4];
+    for (int i = 0; i < 4; i++) {
+        stacks[i].current = NewGame(stacks[i]);
+        ASSERT_TRUE(ParseFen(stacks[i], fens[i], nullptr));
+        int success;
+        probeWdl(stacks[i].current, &success);  // first use sets the table up
+        ASSERT_EQ(success, 1);
+    }
+
+    // With the set-up lock held elsewhere, a prober that needed it would never finish.
+    std::atomic<bool> done{false};
+    long counted = -1;
+    tbMutex.lock();
+    std::thread prober([&] {
+        countAllocations = true;
+        long before = allocations.load();
+        for (int round = 0; round < 1000; round++)
+            for (PositionStack& st : stacks) {
+                int success;
+                probeWdl(st.current, &success);
+            }
+        counted = allocations.load() - before;
+        countAllocations = false;
+        done = true;
+    });
+    for (int waited = 0; !done && waited < 60000; waited++) SleepMs(1);  // a guard against a deadlock
+    EXPECT_TRUE(done.load()) << "the probe waited for the set-up lock";
+    tbMutex.unlock();
+    prober.join();
+    EXPECT_EQ(counted, 0);
+}
+
+}  // namespace
