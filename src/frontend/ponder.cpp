@@ -1,0 +1,107 @@
+// The pondering monitor.
+#include "frontend/ponder.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "board/position.h"
+#include "config/config.h"
+#include "frontend/protocol.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/time.h"
+
+// The search of the current "go" has returned; a monitor keeps its request in
+// force until then.
+static std::atomic<bool> searchDone{true};
+// Monitors that have not ended yet.
+static std::atomic<int> monitorsRunning{0};
+// The search age the time manager gets at a ponder hit: the one Think gives
+// this search when it starts. Written before the thread starts, only read by it.
+static int monitorAge = 0;
+
+static void* MonitorBody(void*) {
+    tPonderUCIMonitor();
+    return nullptr;
+}
+
+void StartPonderMonitor(uint32_t protocolMode) {
+    if (protocolMode != MODE_UCI) return;
+    searchDone.store(false);
+    monitorAge = uint8_t(searchAge + 1);
+    monitorsRunning.fetch_add(1);
+    pthread_t handle;
+    if (pthread_create(&handle, nullptr, MonitorBody, nullptr) != 0) {
+        Out("#DEBUG Errore nella creazione del thread PonderMonitor\n");
+        exit(1);
+    }
+    pthread_detach(handle);
+}
+
+void PonderSearchDone() { searchDone.store(true); }
+
+void WaitPonderMonitor() {
+    while (monitorsRunning.load() > 0) SleepMs(1);
+}
+
+// "stop": release the move and end the search now. A search that has not
+// begun yet clears the stop flags when it begins, so they are raised again
+// until the search has returned.
+static void StopNow() {
+    ponderWait.store(0);
+    infiniteMode.store(0);
+    for (;;) {
+        StopSearch.store(true);
+        SearchAborted.store(true);
+        if (searchDone.load()) break;
+        SleepMs(1);
+    }
+}
+
+// "ponderhit": the search goes on as a timed one, measured from the "go". The
+// timer started here ends at the first stop it sees; should that stop fall
+// before the search has begun (and so be cleared by it), the deadline is
+// enforced here again until the search returns.
+static void PonderHit() {
+    ponderWait.store(0);
+    if (searchDone.load()) return;  // nothing left to time: the move is ready
+    AllocateTime(timeControl, monitorAge);
+    const uint32_t start = timeControl.start;
+    const int32_t moveTime = timeControl.moveTime, allocated = timeControl.allocatedTime;
+    while (!searchDone.load()) {
+        int64_t t = int64_t(uint32_t(NowMs() - start) / 10u);
+        if (t > moveTime || t > allocated) {
+            StopSearch.store(true);
+            SearchAborted.store(true);
+        }
+        SleepMs(1);
+    }
+}
+
+void tPonderUCIMonitor() {
+    Out("#DEBUG: Start tPonderUCIMonitor\n");
+    std::string line;
+    for (;;) {
+        // The end of input counts as "stop": the move is printed, and the
+        // loop's next read then ends the program.
+        if (!ReadLine(line)) {
+            StopNow();
+            break;
+        }
+        Out("#DEBUG: Command = %s\n", line.c_str());
+        if (line.compare(0, 9, "ponderhit") == 0) {
+            Out("#DEBUG: ponderhit \n");
+            PonderHit();
+            break;
+        }
+        if (line.compare(0, 4, "stop") == 0) {
+            Out("#DEBUG: stop \n");
+            StopNow();
+            break;
+        }
+    }
+    monitorsRunning.fetch_sub(1);
+}
