@@ -20,7 +20,8 @@ struct Position {
     uint64_t key;
     // Earlier records of this line below this one in its stack: the repetition
     // scan never reads further back, so it cannot run below the first record.
-    // Written by NewGame, ParseFen (0) and the move makers (one more than p).
+    // Written by NewGame, ParseFen (0) and the move makers (one more than p);
+    // a record copied to where its history does not follow must get 0.
     uint32_t historyPlies;
 };
 

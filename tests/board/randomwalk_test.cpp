@@ -45,6 +45,7 @@ static void CheckPosition(const Position& p) {
     int legalCount = 0;
     for (MoveEntry* e = all; e < endAll; e++) {
         line[0] = p;
+        line[0].historyPlies = 0;  // a copy without its history
         Position* q = MakeMove(line, e->move);
         ASSERT_EQ(MoveIsIllegal(p, e->move) != 0, MoverInCheck(*q)) << Text(p, e->move);
         ASSERT_EQ(q->key, FullKey(*q)) << Text(p, e->move);
@@ -82,6 +83,7 @@ static void CheckPosition(const Position& p) {
             int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m);
             if (kind == KING || MoveIsIllegal(p, m) || (between[to][ek] & Bit(from))) continue;
             line[0] = p;
+            line[0].historyPlies = 0;
             Position* q = MakeMove(line, m);
             uint64_t direct = Checkers(*q) & Bit(kind == KIND_SHORT_CASTLE  ? 5 ^ 56
                                                  : kind == KIND_LONG_CASTLE ? 3 ^ 56
