@@ -88,7 +88,9 @@ Position* MakeMove(Position* p, Move m) {
         }
         case KIND_PROMOTION:
         case KIND_CAPTURE_PROMOTION: {
-            int promo = MovePromo(m) & 7;
+            int promo = MovePromo(m);
+            // A promotion to no piece, or to a king, is not a move word.
+            if (promo < KNIGHT || promo > QUEEN) return q;
             uint64_t toBit = Bit(to);
             if (kind == KIND_CAPTURE_PROMOTION) {
                 k ^= opp[PieceAt(*p, to)][to ^ 56];

@@ -164,6 +164,7 @@ MoveEntry* GenerateQuietChecks(const Position& p, MoveEntry* out) {
 }
 
 MoveEntry* GenerateEvasions(const Position& p, uint64_t checkers, MoveEntry* out) {
+    if (!checkers) return out;
     uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);
     if (checkers & (checkers - 1)) {

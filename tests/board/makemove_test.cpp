@@ -111,6 +111,12 @@ TEST(MakeMove, UnknownKindCopiesThePosition) {
     EXPECT_EQ(q->blackToMove, 1u);
     q = MakeMove(g.st.current, MoveWord(7, 12, 20, 0));
     EXPECT_TRUE(SamePosition(*q, g.Now()));
+    // A promotion word without a piece (e7e8) or to a king leaves no board without its pawn.
+    Game promo("2k5/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    for (int piece : {0, 1, 6, 7}) {
+        q = MakeMove(promo.st.current, MoveWord(KIND_PROMOTION, 52, 60, piece));
+        EXPECT_TRUE(SamePosition(*q, promo.Now())) << piece;
+    }
 }
 
 TEST(MakeMove, NullMoveTurnsTheBoard) {
