@@ -73,15 +73,13 @@ static int ReadPosition(Position& p, const char* fen) {
     // 1. Fields, split at blanks.
     char* field[6] = {};
     int n = 0;
-    for (char* c = buf; *c && n < 6;) {
-        while (*c == ' ') *c++ = 0;
+    for (char* c = buf; n < 6;) {
+        while (*c == ' ') c++;
         if (!*c) break;
         field[n++] = c;
         while (*c && *c != ' ') c++;
-    }
-    for (int i = 0; i < n; i++) {
-        char* end = std::strchr(field[i], ' ');
-        if (end) *end = 0;
+        if (!*c) break;
+        *c++ = 0;
     }
     if (n < 4) return 0;
 
