@@ -8,7 +8,7 @@
 
 uint8_t searchAge = 0;
 NodeSlot nodeSlots[MAX_THREADS + 1];
-thread_local int nodeSlot = 0;
+constinit thread_local int nodeSlot = 0;
 
 void FlipBoard(Position& p) {
     uint64_t opp = Occupancy(p) ^ p.stm;

@@ -71,7 +71,7 @@ struct alignas(64) NodeSlot {
     std::atomic<uint64_t> n;
 };
 extern NodeSlot nodeSlots[MAX_THREADS + 1];
-extern thread_local int nodeSlot;  // 0 for the main thread, i for helper i
+extern constinit thread_local int nodeSlot;  // 0 for the main thread, i for helper i
 inline void CountNode() {
     std::atomic<uint64_t>& s = nodeSlots[nodeSlot].n;
     s.store(s.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
