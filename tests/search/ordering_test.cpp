@@ -1,0 +1,215 @@
+// Exchange evaluation, killers, history and the quiet-move selection steps.
+#include <gtest/gtest.h>
+
+#include "search_fixture.h"
+
+namespace {
+
+class SearchOrdering : public SearchFixture {};
+
+struct SeeCase {
+    const char* fen;
+    const char* move;
+    int score;
+};
+
+// The engine's fixed exchange test positions. The values are those of an
+// exchange in which either side may stop capturing when going on would lose,
+// with pawn 100, knight 300, bishop 325, rook 500, queen 975 (worked by hand).
+// The set's promotion case with the opponent's king in check is left out: the
+// FEN reader refuses it; a legal variant is tested below.
+const SeeCase SEE_CASES[] = {
+    {"3r3k/3r4/2n1n3/8/3p4/2PR4/1B1Q4/3R3K w - - 0 1", "c3d4", 0},
+    {"1k1r4/1ppn3p/p4b2/4n3/8/P2N2P1/1PP1R1BP/2K1Q3 w - - 0 1", "d3e5", 125},
+    {"1k1r3q/1ppn3p/p4b2/4p3/8/P2N2P1/1PP1R1BP/2K1Q3 w - - 0 1", "d3e5", -200},
+    {"rnb2b1r/ppp2kpp/5n2/4P3/q2P3B/5R2/PPP2PPP/RN1QKB2 w Q - 1 1", "e5f6", 300},
+    {"r2q1rk1/2p1bppp/p2p1n2/1p2P3/4P1b1/1nP1BN2/PP3PPP/RN1QR1K1 b - - 1 1", "b3a1", 500},
+    {"r1bqkb1r/2pp1ppp/p1n5/1p2p3/3Pn3/1B3N2/PPP2PPP/RNBQ1RK1 b kq - 2 1", "e5d4", 0},
+    {"r1bq1r2/pp1ppkbp/4N1p1/n3P1B1/8/2N5/PPP2PPP/R2QK2R w KQ - 2 1", "e6d8", 675},
+    {"rnq1k2r/1b3ppp/p2bpn2/1p1p4/3N4/1BN1P3/PPP2PPP/R1BQR1K1 b kq - 0 1", "c8c3", -675},
+    {"rn2k2r/1bq2ppp/p2bpn2/1p1p4/3N4/1BN1P3/PPP2PPP/R1BQR1K1 b kq - 5 1", "c7c3", -675},
+    {"r2qkbn1/ppp1pp1p/3p1rp1/3Pn3/4P1b1/2N2N2/PPP2PPP/R1BQKB1R b KQq - 2 1", "e5f3", 100},
+    {"rnbq1rk1/pppp1ppp/4pn2/8/1bPP4/P1N5/1PQ1PPPP/R1B1KBNR b KQ - 1 1", "b4c3", -25},
+    {"r4rk1/3nppbp/bq1p1np1/2pP4/8/2N2NPP/PP2PPB1/R1BQR1K1 b - - 1 1", "f6d5", -200},
+    {"r4rk1/1q1nppbp/b2p1np1/2pP4/8/2N2NPP/PP2PPB1/R1BQR1K1 b - - 1 1", "f6d5", -200},
+    {"1r3r2/5p2/4p2p/2k1n1P1/2PN1nP1/1P3P2/8/2KR1B1R b - - 0 29", "h6g5", 100},
+    {"1r3r2/5p2/4p2p/4n1P1/kPPN1nP1/5P2/8/2KR1B1R b - - 0 1", "h6g5", 100},
+    {"2r2rk1/5pp1/pp5p/q2p4/P3n3/1Q3NP1/1P2PP1P/2RR2K1 b - - 1 22", "c8c1", 0},
+    {"1r3r1k/p4pp1/2p1p2p/qpQP3P/2P5/3R4/PP3PP1/1K1R4 b - - 0 1", "b5c4", 0},
+    {"1r5k/p4pp1/2p1p2p/qpQP3P/2P2P2/1P1R4/P4rP1/1K1R4 b - - 0 1", "b5c4", 0},
+    {"r2q1rk1/1b2bppp/p2p1n2/1ppNp3/3nP3/P2P1N1P/BPP2PP1/R1BQR1K1 w - - 4 14", "d5e7", 25},
+    {"rnbqrbn1/pp3ppp/3p4/2p2k2/4p3/3B1K2/PPP2PPP/RNB1Q1NR w - - 0 1", "d3e4", 100},
+    {"rnb1k2r/p3p1pp/1p3p1b/7n/1N2N3/3P1PB1/PPP1P1PP/R2QKB1R w KQkq - 0 1", "g3b8", -25},
+    {"r1b1k2r/p4npp/1pp2p1b/7n/1N2N3/3P1PB1/PPP1P1PP/R2QKB1R w KQkq - 0 1", "e4f6", -200},
+    {"2r1k3/pbr3pp/5p1b/2KB3n/1N2N3/3P1PB1/PPP1P1PP/R2Q3R w - - 0 1", "g3c7", 175},
+    {"5k2/p2P2pp/1b6/1p6/1Nn1P1n1/8/PPP4P/R2QK1NR w KQ - 0 1", "d7d8q", -550},
+};
+
+TEST_F(SearchOrdering, SeeOfTheFixedCases) {
+    int n = 0;
+    for (const SeeCase& c : SEE_CASES) {
+        n++;
+        Position& p = Set(c.fen);
+        const Move m = M(c.move);
+        EXPECT_EQ(See(p, m), c.score) << "case " << n << " " << c.fen << " " << c.move;
+    }
+}
+
+TEST_F(SearchOrdering, SeeEdgeCases) {
+    const SeeCase cases[] = {
+        // Pawn takes a knight that a pawn defends.
+        {"4k3/8/4p3/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 200},
+        // Queen takes a pawn that a pawn defends.
+        {"4k3/8/4p3/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", -875},
+        // The rear rook of a doubled pair joins once the front one has gone.
+        {"3r3k/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},
+        // The king does not take on a square the opponent still defends.
+        {"3rk3/8/4p3/3pK3/8/8/8/3R4 w - - 0 1", "d1d5", -400},
+        // No en-passant file: a7 is worth the rook on it, not a pawn.
+        {"4k3/r7/1P6/8/8/8/8/4K3 w - - 0 1", "b6a7", 500},
+        // En passant wins the pawn behind the target square.
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},
+        // A quiet promotion counts a pawn, then the new queen is lost to the rook.
+        {"r4k2/p2P2pp/8/1pb5/1Nn1P1n1/6Q1/PPP4P/R3K1NR w KQ - 0 1", "d7d8q", -875},
+    };
+    for (const SeeCase& c : cases) {
+        Position& p = Set(c.fen);
+        EXPECT_EQ(See(p, M(c.move)), c.score) << c.fen << " " << c.move;
+    }
+    // Taking a king (a position the search never reaches) is worth the king.
+    Position& p = Set("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    p.typeBit1 = (p.typeBit1 & ~Bit(60)) | Bit(56);  // the black king from e8 to a8
+    p.typeBit2 = (p.typeBit2 & ~Bit(60)) | Bit(56);
+    EXPECT_EQ(See(p, MoveWord(12, 0, 56, 0)), 10000);
+}
+
+TEST_F(SearchOrdering, LosingCaptures) {
+    Position& p = Set("4k3/8/4p3/3p4/8/8/3Q4/4K3 w - - 0 1");
+    EXPECT_TRUE(IsLosingCapture(p, M("d2d5")));
+    // A pawn taking a queen is never losing, whatever follows.
+    Position& q = Set("4k3/8/4p3/3q4/4P3/8/8/4K3 w - - 0 1");
+    EXPECT_FALSE(IsLosingCapture(q, M("e4d5")));
+    // An undefended pawn is a safe capture for the queen.
+    Position& r = Set("4k3/8/8/3p4/8/8/3Q4/4K3 w - - 0 1");
+    EXPECT_FALSE(IsLosingCapture(r, M("d2d5")));
+    // A quiet move onto a square a pawn guards loses the piece; onto a free one it does not.
+    Position& s = Set("4k3/8/2p5/8/1N6/8/8/4K3 w - - 0 1");
+    EXPECT_TRUE(IsLosingCapture(s, M("b4d5")));
+    EXPECT_FALSE(IsLosingCapture(s, M("b4a6")));
+}
+
+TEST_F(SearchOrdering, KillerUpdates) {
+    Set(START_FEN);
+    const Move a = M("g1f3"), b = M("b1c3");
+    UpdateKiller(mainThread, 5, a);
+    EXPECT_EQ(mainThread.killers[5][0], a);
+    EXPECT_EQ(mainThread.killers[5][1], 0u);
+    UpdateKiller(mainThread, 5, a);  // already killer 0: nothing moves
+    EXPECT_EQ(mainThread.killers[5][0], a);
+    EXPECT_EQ(mainThread.killers[5][1], 0u);
+    UpdateKiller(mainThread, 5, b);
+    EXPECT_EQ(mainThread.killers[5][0], b);
+    EXPECT_EQ(mainThread.killers[5][1], a);
+    UpdateKiller(mainThread, 5, a);
+    EXPECT_EQ(mainThread.killers[5][0], a);
+    EXPECT_EQ(mainThread.killers[5][1], b);
+    EXPECT_EQ(mainThread.killers[4][0], 0u);
+    EXPECT_EQ(mainThread.killers[6][0], 0u);
+}
+
+TEST_F(SearchOrdering, HistoryUpdates) {
+    Set(START_FEN);
+    const Move a = M("g1f3");
+    UpdateHistory(mainThread, 10, a);
+    EXPECT_EQ(mainThread.history[0][6][21], 100);
+    EXPECT_EQ(HistoryOf(mainThread, a), 100);
+    // Counters wrap.
+    mainThread.history[0][6][21] = 65500;
+    UpdateHistory(mainThread, 10, a);
+    EXPECT_EQ(mainThread.history[0][6][21], 64);
+    // Black's moves count in their own row.
+    Set("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    UpdateHistory(mainThread, 3, M("g8f6"));
+    EXPECT_EQ(mainThread.history[1][6][21], 9);
+    EXPECT_EQ(mainThread.history[0][6][21], 64);
+}
+
+TEST_F(SearchOrdering, PickKiller) {
+    Set(START_FEN);
+    MoveEntry list[4] = {{M("a2a3"), 0}, {M("b2b3"), 0}, {M("c2c3"), 0}, {M("d2d3"), 0}};
+    mainThread.killers[3][1] = M("b2b3");
+    // A killer below the current entry is brought up.
+    EXPECT_TRUE(PickKiller(mainThread, 3, &list[3], list));
+    EXPECT_EQ(list[3].move, M("b2b3"));
+    EXPECT_EQ(list[1].move, M("d2d3"));
+    // The current entry is a killer: nothing moves.
+    EXPECT_TRUE(PickKiller(mainThread, 3, &list[3], list));
+    EXPECT_EQ(list[3].move, M("b2b3"));
+    // No killer below, and the first entry never picks.
+    EXPECT_FALSE(PickKiller(mainThread, 3, &list[2], list));
+    EXPECT_EQ(list[2].move, M("c2c3"));
+    mainThread.killers[3][0] = M("a2a3");
+    EXPECT_FALSE(PickKiller(mainThread, 3, &list[0], list));
+    // Killers of another ply do not count.
+    EXPECT_FALSE(PickKiller(mainThread, 4, &list[2], list));
+}
+
+TEST_F(SearchOrdering, PickHistory) {
+    Set(START_FEN);
+    MoveEntry list[4] = {{M("a2a3"), 0}, {M("b2b3"), 0}, {M("c2c3"), 0}, {M("d2d3"), 0}};
+    mainThread.history[0][8][16] = 5;   // a2a3
+    mainThread.history[0][9][17] = 9;   // b2b3
+    mainThread.history[0][10][18] = 9;  // c2c3
+    mainThread.history[0][11][19] = 1;  // d2d3
+    // The greatest counter comes up; of equal ones the nearest.
+    PickHistory(mainThread, &list[3], list);
+    EXPECT_EQ(list[3].move, M("c2c3"));
+    PickHistory(mainThread, &list[2], list);
+    EXPECT_EQ(list[2].move, M("b2b3"));
+    PickHistory(mainThread, &list[1], list);
+    EXPECT_EQ(list[1].move, M("a2a3"));
+    EXPECT_EQ(list[0].move, M("d2d3"));
+    // The first entry stays.
+    PickHistory(mainThread, &list[0], list);
+    EXPECT_EQ(list[0].move, M("d2d3"));
+}
+
+// A table move is tried only when it is a move the generators give: every
+// move of a set of positions is tested against every position.
+TEST_F(SearchOrdering, PseudoLegalTableMoves) {
+    const char* fens[] = {
+        START_FEN,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 1",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1",
+        "4k3/8/8/8/8/5b2/8/R3K2R w KQ - 0 1",
+        "4k3/8/8/8/1b6/8/8/R3K2R w KQ - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+    };
+    const int count = int(sizeof fens / sizeof fens[0]);
+    Move all[count * MAX_MOVES];
+    int n = 0;
+    for (const char* fen : fens) {
+        MoveEntry list[MAX_MOVES];
+        MoveEntry* end = GenerateAll(Set(fen), list);
+        for (MoveEntry* e = list; e < end; e++) all[n++] = e->move;
+    }
+    all[n++] = MoveWord(KIND_PROMOTION, 49, 57, 0);  // promotion without a piece
+    all[n++] = MoveWord(KIND_PAWN, 49, 57, 0);       // a push onto the last rank
+    all[n++] = 0x12345678;
+    for (const char* fen : fens) {
+        Position& p = Set(fen);
+        MoveEntry list[MAX_MOVES];
+        MoveEntry* end = GenerateAll(p, list);
+        for (int i = 0; i < n; i++) {
+            bool generated = false;
+            for (MoveEntry* e = list; e < end; e++) generated |= e->move == all[i];
+            EXPECT_EQ(MoveIsPseudoLegal(p, all[i]), generated) << fen << " " << std::hex << all[i];
+        }
+    }
+}
+
+}  // namespace

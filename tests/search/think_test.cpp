@@ -1,0 +1,210 @@
+// Iterative deepening, the root search and the helper threads.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "search_fixture.h"
+
+namespace {
+
+class SearchThink : public SearchFixture {
+   protected:
+    // Searches fen to depth on the given number of threads.
+    static uint64_t Search(const std::string& fen, int depth, int threads = 1) {
+        Set(fen);
+        MaxDepth = uint8_t(depth);
+        Thread = uint8_t(threads);
+        return Think(mainThread);
+    }
+    // The lines Think prints in console mode with its thinking shown.
+    static std::string Report(const std::string& fen, int depth, int threads = 1) {
+        ProtocolMode.store(MODE_CONSOLE);
+        PostThinking = 1;
+        testing::internal::CaptureStdout();
+        Search(fen, depth, threads);
+        return testing::internal::GetCapturedStdout();
+    }
+    static int CountLines(const std::string& text, const std::string& prefix) {
+        int n = 0;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            if (text.compare(at, prefix.size(), prefix) == 0) n++;
+            at = end + 1;
+        }
+        return n;
+    }
+};
+
+const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8";
+
+TEST_F(SearchThink, NoLegalMoveIsNoMove) {
+    // Mate and stalemate: nothing to play, nothing printed.
+    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+        ProtocolMode.store(MODE_CONSOLE);
+        PostThinking = 1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Search(fen, 5), 0u) << fen;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+}
+
+TEST_F(SearchThink, SingleLegalMoveAnswersAtOnce) {
+    // Kxg2 is the only move.
+    const std::string out = Report("k7/8/8/8/8/8/6q1/7K w - - 0 1", 10);
+    EXPECT_EQ(NodeCount(), 0u);
+    EXPECT_EQ(CountLines(out, " 0 "), 1) << out;  // one report, at depth 0
+    EXPECT_EQ(Text(bestLine.moves[0], 0), "h1g2");
+    ProtocolMode.store(1);
+    const uint64_t r = Search("k7/8/8/8/8/8/6q1/7K w - - 0 1", 10);
+    EXPECT_EQ(Text(ResultMove(r), 0), "h1g2");
+    EXPECT_EQ(ResultScore(r), 0);
+}
+
+TEST_F(SearchThink, StopsAtTheDepthLimit) {
+    const std::string out = Report(MIDDLEGAME, 2);
+    EXPECT_GE(CountLines(out, " 1 "), 1) << out;
+    EXPECT_GE(CountLines(out, " 2 "), 1) << out;
+    EXPECT_EQ(CountLines(out, " 3 "), 0) << out;
+    EXPECT_EQ(mainThread.depth, 2);
+}
+
+TEST_F(SearchThink, BestLineAndPonderMove) {
+    const uint64_t r = Search(MIDDLEGAME, 6);
+    ASSERT_TRUE(IsLegal(*mainThread.current, ResultMove(r)));
+    ASSERT_GE(bestLine.length, 2);
+    EXPECT_EQ(bestLine.moves[0], ResultMove(r));
+    EXPECT_EQ(ponderMove, bestLine.moves[1]);
+    // The whole line is playable.
+    Position* p = mainThread.current;
+    for (int i = 0; i < bestLine.length; i++) {
+        ASSERT_TRUE(IsLegal(*p, bestLine.moves[i])) << "move " << i;
+        p = MakeMove(p, bestLine.moves[i]);
+    }
+}
+
+TEST_F(SearchThink, DeterministicOnOneThread) {
+    uint64_t nodes[2], results[2];
+    for (int i = 0; i < 2; i++) {
+        ClearTT(ttCount);
+        for (SearchThread& h : helperThreads) ClearPawnTable(h.pawnTable);
+        results[i] = Search(MIDDLEGAME, 7);
+        nodes[i] = NodeCount();
+    }
+    EXPECT_GT(nodes[0], 0u);
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(SearchThink, StopBeforeTheFirstIterationKeepsTheLastRootMove) {
+    // The stop arrives as the first helper is being started.
+    helperThreadCreate = [](pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), void* arg) {
+        StopSearch.store(true);
+        return pthread_create(t, a, f, arg);
+    };
+    Set(MIDDLEGAME);
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateLegal(*mainThread.current, list);
+    const uint64_t r = Search(MIDDLEGAME, 8);
+    EXPECT_EQ(ResultMove(r), (end - 1)->move);
+    EXPECT_EQ(ResultScore(r), 0);
+    EXPECT_EQ(bestLine.length, 0);
+    EXPECT_EQ(ponderMove, 0u);
+}
+
+// Several threads: every count returns a legal move and a line starting with it.
+TEST_F(SearchThink, SmpThreadCountsReturnLegalMoves) {
+    for (int threads : {1, 2, 4, 8}) {
+        const uint64_t r = Search(MIDDLEGAME, 6, threads);
+        EXPECT_TRUE(IsLegal(*mainThread.current, ResultMove(r))) << threads;
+        EXPECT_EQ(bestLine.moves[0], ResultMove(r)) << threads;
+        EXPECT_GT(NodeCount(), 0u);
+    }
+}
+
+TEST_F(SearchThink, SmpHelperDepthsAndTables) {
+    Set(MIDDLEGAME);
+    Thread = 4;
+    mainThread.rootEnd = GenerateLegal(*mainThread.current, mainThread.rootList);
+    mainThread.alpha = -30000;
+    mainThread.beta = 30000;
+    mainThread.tbPieces = 0;
+    for (SearchThread& h : helperThreads) h.killers[10][0] = h.history[0][1][2] = 7;
+    uint64_t result = 0;
+    PvLine line{};
+    // Later iterations keep killers and history; odd helpers search the main depth, even ones one deeper.
+    mainThread.depth = 2;
+    SearchAborted.store(false);
+    ASSERT_TRUE(RunHelpers(mainThread, &result, &line));
+    for (int i = 1; i <= 4; i++) {
+        const SearchThread& h = helperThreads[i - 1];
+        EXPECT_EQ(h.depth, 2 + (i % 2 == 0)) << i;
+        EXPECT_EQ(h.threadNumber, i);
+        EXPECT_EQ(h.current - h.positionStack, mainThread.current - mainThread.positionStack);
+        EXPECT_EQ(h.rootEnd - h.rootList, mainThread.rootEnd - mainThread.rootList);
+        EXPECT_EQ(h.killers[10][0], 7u);
+        EXPECT_EQ(h.history[0][1][2], 7);
+    }
+    EXPECT_TRUE(IsLegal(*mainThread.current, ResultMove(result)));
+    // The first iteration of a search starts them empty.
+    mainThread.depth = 1;
+    SearchAborted.store(false);
+    ASSERT_TRUE(RunHelpers(mainThread, &result, &line));
+    for (int i = 1; i <= 4; i++) {
+        EXPECT_EQ(helperThreads[i - 1].killers[10][0], 0u) << i;
+        EXPECT_EQ(helperThreads[i - 1].history[0][1][2], 0) << i;
+    }
+    // A stopped iteration has no winner.
+    StopSearch.store(true);
+    SearchAborted.store(false);
+    EXPECT_FALSE(RunHelpers(mainThread, &result, &line));
+}
+
+TEST_F(SearchThink, SmpThreadCreationFailures) {
+    const ThreadCreateFn hooks[] = {
+        // No thread at all: the calling thread searches.
+        [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; },
+        // Only the first two of four.
+        [](pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), void* arg) {
+            return static_cast<SearchThread*>(arg)->threadNumber > 2 ? EAGAIN : pthread_create(t, a, f, arg);
+        },
+    };
+    for (ThreadCreateFn hook : hooks) {
+        helperThreadCreate = hook;
+        testing::internal::CaptureStdout();
+        const uint64_t r = Search(MIDDLEGAME, 5, 4);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(IsLegal(*mainThread.current, ResultMove(r)));
+        EXPECT_EQ(bestLine.moves[0], ResultMove(r));
+        EXPECT_GT(NodeCount(), 0u);
+        EXPECT_NE(out.find("#DEBUG"), std::string::npos);
+    }
+}
+
+class MatesSlow : public SearchThink {};
+
+TEST_F(MatesSlow, FindsTheTestMates) {
+    struct {
+        const char* fen;
+        int depth;
+        const char* line;
+    } cases[] = {
+        {"5k2/8/6r1/5K2/8/8/7p/8 b - - 3 75", 13, "Mate in 6 \n"},
+        {"8/RP6/2k5/8/8/6P1/7P/7K w - - 1 62", 11, "Mate in 6 \n"},
+        {"8/7K/8/8/8/8/R7/7k w - - 0 1", 22, "Mate in 8 \n"},
+    };
+    for (auto& c : cases) {
+        ProtocolMode.store(MODE_CONSOLE);
+        PostThinking = 0;
+        testing::internal::CaptureStdout();
+        const uint64_t r = Search(c.fen, c.depth);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_GE(ResultScore(r), 19000) << c.fen;
+        EXPECT_NE(out.find(c.line), std::string::npos) << c.fen << "\n" << out;
+        EXPECT_TRUE(IsLegal(*mainThread.current, ResultMove(r))) << c.fen;
+    }
+}
+
+}  // namespace
