@@ -101,7 +101,9 @@ uint64_t Think(SearchThread& main) {
     ponderMove = 0;
     bestLine.length = 0;
     ResetNodeCount();
-    main.tbPieces = uint8_t(SyzygyMen > 0 && SyzygyMen < 256 ? SyzygyMen : 0);
+    // Without registered tables every probe would fail: make none.
+    const bool tables = Syzygy && tablebaseCount() > 0;
+    main.tbPieces = uint8_t(tables && SyzygyMen > 0 && SyzygyMen < 256 ? SyzygyMen : 0);
     main.rootEnd = main.rootList;
     main.threadNumber = 0;
     main.depth = 0;
@@ -126,10 +128,10 @@ uint64_t Think(SearchThread& main) {
     // 3. Tablebases at the root.
     int tbScore = 0;
     bool tbRoot = false;
-    if (Syzygy && PopCount(Occupancy(*main.current)) <= SyzygyMen) {
+    if (tables && PopCount(Occupancy(*main.current)) <= SyzygyMen) {
         int16_t s = 0;
         MoveEntry* end = main.rootEnd;
-        if (RootProbe(main.current, main.rootList, &s, &end) && end > main.rootList) {
+        if (RootProbe(main.current, main.rootList, &s, &end, main.positionStack) && end > main.rootList) {
             tbRoot = true;
             tbScore = s;
             main.rootEnd = end;
