@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "search_fixture.h"
 
@@ -69,6 +71,38 @@ TEST_F(SearchThink, StopsAtTheDepthLimit) {
     EXPECT_GE(CountLines(out, " 2 "), 1) << out;
     EXPECT_EQ(CountLines(out, " 3 "), 0) << out;
     EXPECT_EQ(mainThread.depth, 2);
+}
+
+// An iteration that falls outside its window is reported with its score and
+// the last accepted line, then searched again at the same depth.
+TEST_F(SearchThink, AspirationFailureRepeatsTheDepth) {
+    const std::string out = Report("5k2/8/6r1/5K2/8/8/7p/8 b - - 3 75", 5);
+    struct Row {
+        int depth, score;
+        std::string pv;
+    };
+    std::vector<Row> rows;
+    std::istringstream in(out);
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream f(text);
+        Row r;
+        long long t, nodes;
+        if (!(f >> r.depth >> r.score >> t >> nodes)) continue;
+        std::getline(f, r.pv);
+        rows.push_back(r);
+    }
+    int repeats = 0;
+    for (size_t i = 2; i < rows.size(); i++) {
+        if (rows[i].depth != rows[i - 1].depth) continue;
+        repeats++;
+        const Row& failed = rows[i - 1];
+        const Row& before = rows[i - 2];
+        EXPECT_EQ(failed.depth, before.depth + 1);
+        EXPECT_TRUE(failed.score >= before.score + 50 || failed.score <= before.score - 50) << out;
+        EXPECT_EQ(failed.pv, before.pv) << out;
+    }
+    EXPECT_GE(repeats, 1) << out;
+    EXPECT_EQ(rows.back().depth, 5);
 }
 
 TEST_F(SearchThink, BestLineAndPonderMove) {
