@@ -7,6 +7,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/corvanite}
 [ -x "$bin" ] || { echo "no engine at $bin (run make build)" >&2; exit 1; }
+bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 for e in /usr/games/stockfish /usr/games/ethereal-chess; do
     [ -x "$e" ] || { echo "missing $e" >&2; exit 1; }
 done

@@ -9,6 +9,7 @@ bin=${1:-$root/build/corvanite}
 secs=${2:-10}
 fen="r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8"
 [ -x "$bin" ] || { echo "no engine at $bin (run make build)" >&2; exit 1; }
+bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
