@@ -64,7 +64,7 @@ static int ReadClock(const char* c, uint8_t& clock) {
 }
 
 // Reads the position fields of a FEN text into p; 0 when the text is rejected.
-static int ReadPosition(Position& p, const char* fen) {
+static int ReadPosition(Position& p, const char* fen, bool allowOpponentInCheck = false) {
     char buf[216];
     size_t len = strnlen(fen, sizeof buf);
     if (len >= sizeof buf) return 0;
@@ -138,7 +138,7 @@ static int ReadPosition(Position& p, const char* fen) {
     // The side that has just moved cannot be in check.
     Position other = p;
     FlipBoard(other);
-    if (Checkers(other)) return 0;
+    if (Checkers(other) && !allowOpponentInCheck) return 0;
 
     p.key = FullKey(p);
     return 1;
@@ -259,4 +259,14 @@ void PrintBoard(const Position& position) {
     }
     out = stpcpy(out, "\n    A   B   C   D   E   F   G   H\n\n");
     Out("%s", grid);
+}
+
+int ParseFenForExchangeTest(PositionStack& st, const char* fen) {
+    Position p;
+    if (!fen || !ReadPosition(p, fen, true)) return 0;
+    int base = int(st.current - st.positionStack);
+    if (base > LAST_GAME_RECORD) base = 0;
+    st.positionStack[base] = p;
+    st.current = st.positionStack + base;
+    return 1;
 }

@@ -8,6 +8,10 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 // A rejected text leaves st exactly as it was.
 int ParseFen(PositionStack& st, const char* fen, const char* moves);
 
+// ParseFen without moves that also accepts the side not to move in check.
+// Such a position can never be searched; the exchange self-test has one.
+int ParseFenForExchangeTest(PositionStack& st, const char* fen);
+
 // Writes the FEN text of p into buf (at least 83 bytes); returns 1.
 int WriteFen(const Position& p, char* buf);
 

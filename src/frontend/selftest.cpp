@@ -58,7 +58,7 @@ static Move BestCapture(const Position& p) {
 void TestSee(SearchThread& ctx) {
     int number = 1;
     for (const SeeCase& c : SEE_CASES) {
-        ParseFen(ctx, c.fen, nullptr);
+        ParseFenForExchangeTest(ctx, c.fen);
         const Position& p = *ctx.current;
         Move m = TextToMove(p, c.move);
         Move best = BestCapture(p);
