@@ -345,13 +345,13 @@ TEST(UciGo, PositionWithoutMovesAnswersNullMove) {
 }
 
 TEST(UciGo, GoAfterGoWithoutPositionKeepsPlaying) {
-    // 700 moves of two bare kings, each "go" playing on the last one: the game
+    // 900 moves of two bare kings, each "go" playing on the last one: the game
     // is longer than the position stack.
     std::string input = "uci\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n";
-    for (int i = 0; i < 700; i++) input += "go\n";
+    for (int i = 0; i < 900; i++) input += "go\n";
     RunResult r = RunEngine(input + "quit\n", Ini(2), {}, 600);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(Count(r.out, "bestmove "), 700u);
+    EXPECT_EQ(Count(r.out, "bestmove "), 900u);
     EXPECT_EQ(Count(r.out, "bestmove 0000"), 0u);
 }
 
