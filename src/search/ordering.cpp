@@ -109,7 +109,9 @@ int See(const Position& pos, Move m) {
     int s = 1;
     while (n < 40) {
         const uint64_t mine = side[s] & occ;
-        const uint64_t pawnFrom = s == 0 ? pawnAttacksDown[to] : pawnAttacksUp[to];
+        // The opponent's pawns attack downwards; the shift also reaches the
+        // mover's back rank, where the per-square table is empty.
+        const uint64_t pawnFrom = s == 0 ? pawnAttacksDown[to] : PawnAttacksUpSet(Bit(to));
         uint64_t set;
         int code;
         if ((set = pawnFrom & type[PAWN] & mine)) {

@@ -1,0 +1,87 @@
+// Review checks of the search against straightforward re-statements of its rules.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "search_fixture.h"
+
+namespace {
+
+class QaReview : public SearchFixture {};
+
+// The exchange played the slow way: on whole position records, turning the
+// board for every capture, as the fast bitboard version must agree with.
+int RecordSee(const Position& p, Move m) {
+    const int kind = MoveKind(m), to = MoveTo(m);
+    int first = ((p.epFile != 8 && to == 40 + p.epFile) || kind == KIND_PROMOTION) ? 100 : SEE_VALUE[PieceAt(p, to)];
+    if (first == SEE_VALUE[KING]) return SEE_VALUE[KING];
+    Position line[2];
+    line[0] = p;
+    Position s = *MakeMove(&line[0], m);
+    int sq = to ^ 56;
+    int onSquare = SEE_VALUE[PieceAt(s, sq)];
+    uint64_t occ = Occupancy(s);
+    int gain[40], n = 0;
+    gain[n++] = first;
+    while (n < 40) {
+        const uint64_t own = s.stm & occ;
+        const uint64_t lines[6] = {
+            pawnAttacksDown[sq] & Pawns(s) & own,
+            knightAttacks[sq] & Knights(s) & own,
+            BishopAttacks(sq, occ) & Bishops(s) & own,
+            RookAttacks(sq, occ) & Rooks(s) & own,
+            QueenAttacks(sq, occ) & Queens(s) & own,
+            kingAttacks[sq] & Kings(s) & own,
+        };
+        int code = 0;
+        for (int i = 0; i < 6 && !code; i++)
+            if (lines[i]) code = i + 1;
+        if (!code) break;
+        gain[n++] = onSquare;
+        if (onSquare == SEE_VALUE[KING]) break;
+        occ &= ~Bit(Lsb(lines[code - 1]));
+        FlipBoard(s);
+        sq ^= 56;
+        occ = __builtin_bswap64(occ);
+        onSquare = SEE_VALUE[code];
+    }
+    int v = 0;
+    for (int i = n - 1; i >= 1; i--) v = gain[i] - v > 0 ? gain[i] - v : 0;
+    return first - v;
+}
+
+// A pawn about to promote recaptures on the mover's back rank.
+TEST_F(QaReview, SeeSeesPawnRecapturesOnTheBackRank) {
+    Position& p = Set("4k3/8/8/8/8/8/2p5/R1K5 w - - 0 1");
+    EXPECT_EQ(See(p, M("a1b1")), -400);
+    EXPECT_EQ(RecordSee(p, M("a1b1")), -400);
+    Position& q = Set("r1k5/2P5/8/8/8/8/8/4K3 b - - 0 1");
+    EXPECT_EQ(See(q, M("a8b8")), -400);
+}
+
+TEST_F(QaReview, SeeAgreesWithTheRecordExchangeOnRandomGames) {
+    std::mt19937 rng(12345);
+    int checked = 0;
+    for (int game = 0; game < 300; game++) {
+        Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (int ply = 0; ply < 120; ply++) {
+            Position& p = *mainThread.current;
+            MoveEntry list[MAX_MOVES];
+            MoveEntry* end = GenerateAll(p, list);
+            MoveEntry* quietChecks = GenerateQuietChecks(p, end);
+            for (MoveEntry* e = list; e < quietChecks; e++) {
+                if (MoveIsIllegal(p, e->move)) continue;
+                { char f[100]; WriteFen(p, f); char t[6]; MoveToText(t, e->move, p.blackToMove); ASSERT_EQ(See(p, e->move), RecordSee(p, e->move)) << f << " " << t; }
+                checked++;
+            }
+            MoveEntry legal[MAX_MOVES];
+            MoveEntry* lend = GenerateLegal(p, legal);
+            if (lend == legal || mainThread.current - mainThread.positionStack > 600) break;
+            const Move m = legal[rng() % unsigned(lend - legal)].move;
+            ASSERT_EQ(MakeUserMove(mainThread, m), 1);
+        }
+    }
+    EXPECT_GT(checked, 100000);
+}
+
+}  // namespace
