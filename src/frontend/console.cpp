@@ -100,6 +100,20 @@ static void Go() {
     GameEnd(*mainThread.current);
 }
 
+// Hands the move to the other side on the same board.
+static void Invert() {
+    Position& p = *mainThread.current;
+    // Passing while in check would let the other side take the king.
+    if (Checkers(p)) {
+        Out("Error (king in check): cannot invert ChessBoard\n");
+        return;
+    }
+    FlipBoard(p);
+    // The en-passant right was the passing side's; kept, it would let a pawn
+    // capture onto a square behind its own pawn.
+    p.epFile = 8;
+}
+
 static bool IsSquareText(const char* s) {
     return s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
 }
@@ -116,7 +130,7 @@ static bool Prefix(const std::string& line, const char* word) { return line.comp
 // Core commands; the diagnostic ones come from RunDiagnostic at their places.
 //   help        exact   the command list
 //   (diag)              size key hstore* hprobe
-//   inv         exact   flip the board, same key
+//   inv         exact   the other side to move, same key
 //   (diag)              clear dump positions book thread* see score legal probe* syzygy gen
 //   new         exact   new game
 //   perft       exact   perft benchmark
@@ -133,7 +147,7 @@ static bool Prefix(const std::string& line, const char* word) { return line.comp
 static void Dispatch(const std::string& line) {
     if (line == "help") return Help();
     if (RunDiagnostic(line, DIAG_BEFORE_INV)) return;
-    if (line == "inv") return FlipBoard(*mainThread.current);
+    if (line == "inv") return Invert();
     if (RunDiagnostic(line, DIAG_AFTER_INV)) return;
     if (line == "new") {
         mainThread.current = NewGame(mainThread);
