@@ -1,7 +1,9 @@
 // Review checks of the search against straightforward re-statements of its rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "search_fixture.h"
 
@@ -82,6 +84,78 @@ TEST_F(QaReview, SeeAgreesWithTheRecordExchangeOnRandomGames) {
         }
     }
     EXPECT_GT(checked, 100000);
+}
+
+}  // namespace
+
+namespace {
+
+// Positions of random games from the start, a few hundred plies in all.
+template <class F>
+void ForRandomGames(SearchThread& t, int games, unsigned seed, F visit) {
+    std::mt19937 rng(seed);
+    for (int game = 0; game < games; game++) {
+        t.current = NewGame(t);
+        for (int ply = 0; ply < 150; ply++) {
+            Position& p = *t.current;
+            visit(p);
+            MoveEntry legal[MAX_MOVES];
+            MoveEntry* end = GenerateLegal(p, legal);
+            if (end == legal || t.current - t.positionStack > 600) break;
+            ASSERT_EQ(MakeUserMove(t, legal[rng() % unsigned(end - legal)].move), 1);
+        }
+    }
+}
+
+// A table move is searched first and then skipped in the generated lists, so
+// the pseudo-legality check must accept every generated move and nothing else.
+TEST_F(QaReview, TableMoveCheckAcceptsExactlyTheGeneratedMoves) {
+    Move seen[4096];
+    int nSeen = 0;
+    ForRandomGames(mainThread, 200, 99, [&](const Position& p) {
+        MoveEntry list[MAX_MOVES];
+        MoveEntry* end = GenerateAll(p, list);
+        for (MoveEntry* e = list; e < end; e++) {
+            ASSERT_TRUE(MoveIsPseudoLegal(p, e->move)) << Text(e->move, p.blackToMove);
+            if (nSeen < 4096) seen[nSeen++] = e->move;
+        }
+        // Words of other positions: accepted only when this position generates them.
+        for (int i = 0; i < 64 && nSeen; i++) {
+            const Move m = seen[(i * 2654435761u) % unsigned(nSeen)];
+            bool generated = false;
+            for (MoveEntry* e = list; e < end; e++) generated |= e->move == m;
+            ASSERT_EQ(MoveIsPseudoLegal(p, m), generated) << Text(m, p.blackToMove);
+        }
+    });
+}
+
+// In check, the evasions hold every legal move; quiet checks are quiet moves
+// (not all of them check: every move of a piece standing between the enemy
+// king and an own slider is listed, whatever the line).
+TEST_F(QaReview, EvasionsAndQuietChecksAgreeWithTheFullList) {
+    ForRandomGames(mainThread, 200, 7, [&](const Position& p) {
+        MoveEntry all[MAX_MOVES], part[MAX_MOVES];
+        MoveEntry* endAll = GenerateAll(p, all);
+        auto legalIn = [&](MoveEntry* first, MoveEntry* last) {
+            std::vector<Move> v;
+            for (MoveEntry* e = first; e < last; e++)
+                if (!MoveIsIllegal(p, e->move)) v.push_back(e->move);
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        const uint64_t checkers = Checkers(p);
+        if (checkers) {
+            ASSERT_EQ(legalIn(part, GenerateEvasions(p, checkers, part)), legalIn(all, endAll));
+            return;
+        }
+        MoveEntry quiets[MAX_MOVES];
+        MoveEntry* endQuiets = GenerateQuiets(p, quiets);
+        for (MoveEntry* e = part, *end = GenerateQuietChecks(p, part); e < end; e++) {
+            bool quiet = false;
+            for (MoveEntry* q = quiets; q < endQuiets; q++) quiet |= q->move == e->move;
+            ASSERT_TRUE(quiet) << Text(e->move, p.blackToMove);
+        }
+    });
 }
 
 }  // namespace
