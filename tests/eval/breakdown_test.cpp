@@ -1,7 +1,10 @@
 // The printed breakdown: its exact layout, and the rule that ties the printed
 // tables to the score.
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "board/makemove.h"
@@ -126,6 +129,67 @@ std::vector<Printed> ParseBreakdown(const std::string& text) {
 }
 
 int Cell(const std::vector<std::string>& row, int column) { return std::stoi(row.at(size_t(column))); }
+
+// Every slot shows in its own cell and nowhere else: with a distinct value in
+// each slot, each cell must hold the value of the slot its row and column name
+// (-1: a "." cell); 21 and 39 never show, and the totals are the column sums.
+TEST_F(EvalTest, PrintPutsEverySlotInItsCell) {
+    struct Row {
+        const char* label;
+        int slots[7];
+    };
+    const Row rows[] = {
+        {"Material", {0, 12, 18, 27, 37, -1}},        {"PST", {1, 13, 19, 28, 38, 41}},
+        {"Mobility", {-1, 17, 23, 32, 40, -1}},       {"Passed", {3, -1, -1, -1, -1, -1}},
+        {"Isolated", {2, -1, -1, -1, -1, -1}},        {"Doubled", {4, -1, -1, -1, -1, -1}},
+        {"Backward", {5, -1, -1, -1, -1, -1}},        {"Dispersion", {6, -1, -1, -1, -1, -1}},
+        {"Distortion", {7, -1, -1, -1, -1, -1}},      {"pawnEnding", {8, -1, -1, -1, -1, -1}},
+        {"kingSupport", {9, -1, -1, -1, -1, -1}},     {"EnemyKingTrop", {10, -1, -1, -1, -1, -1}},
+        {"Trapped", {-1, 14, 20, 29, -1, -1}},        {"Adjustment", {-1, 15, -1, 30, -1, -1}},
+        {"Outpost", {-1, 16, 22, 31, -1, -1}},        {"openDiags", {-1, -1, 24, -1, -1, -1}},
+        {"colorWeakness", {-1, -1, 25, -1, -1, -1}},  {"bishopPair", {-1, -1, 26, -1, -1, -1}},
+        {"openFile", {-1, -1, -1, 33, -1, -1}},       {"semiopenFile", {-1, -1, -1, 34, -1, -1}},
+        {"7th rank", {-1, -1, -1, 35, -1, -1}},       {"Tarrash Rule", {-1, -1, -1, 36, -1, -1}},
+        {"KingShield", {11, -1, -1, -1, -1, -1}},     {"KS AttCount", {-1, -1, -1, -1, -1, -1, 42}},
+        {"KS AttWeight", {-1, -1, -1, -1, -1, -1, 43}}, {"King Safety", {-1, -1, -1, -1, -1, 44}},
+    };
+    for (int s = 0; s < 2; s++)
+        for (int i = 0; i < 45; i++) evalBreakdown.slot[s][i] = int16_t(100 * (s + 1) + i);
+    const std::string text = PrintedBreakdown();
+    const std::vector<Printed> sides = ParseBreakdown(text);
+    ASSERT_EQ(sides.size(), 2u);
+    for (int s = 0; s < 2; s++) {
+        const int base = 100 * (s + 1);
+        ASSERT_EQ(sides[s].rows.size(), std::size(rows) + 2);  // and the Piece and Total rows
+        for (const Row& r : rows) {
+            const auto& cells = sides[s].Row(r.label);
+            const size_t width = r.slots[6] ? 7 : 6;
+            ASSERT_EQ(cells.size(), width) << r.label;
+            for (size_t c = 0; c < width; c++) {
+                if (r.slots[c] < 0)
+                    EXPECT_EQ(cells[c], ".") << r.label << " " << c;
+                else
+                    EXPECT_EQ(cells[c], std::to_string(base + r.slots[c])) << r.label << " " << c;
+            }
+        }
+        auto sum = [&](std::initializer_list<int> slots) {
+            int t = 0;
+            for (int i : slots) t += base + i;
+            return t;
+        };
+        const int totals[6] = {sum({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), sum({12, 13, 14, 15, 17}),
+                               sum({18, 19, 20, 23, 24, 25, 26}), sum({27, 28, 29, 30, 32, 33, 34, 35, 36}),
+                               sum({37, 38, 40}), sum({41, 44})};
+        const auto& total = sides[s].Row("Total");
+        int grand = 0;
+        for (int c = 0; c < 6; c++) {
+            EXPECT_EQ(Cell(total, c), totals[c]) << c;
+            grand += totals[c];
+        }
+        EXPECT_EQ(Cell(total, 6), grand);
+        for (int hidden : {21, 39}) EXPECT_EQ(text.find(std::to_string(base + hidden)), std::string::npos);
+    }
+}
 
 // For each side the column totals are the sums of the cells above them
 // (outposts and the two attack rows aside), and the grand totals plus the

@@ -82,12 +82,40 @@ TEST(Diagnostics, ThreadCount) {
 }
 
 TEST(Diagnostics, TestPositionsAndTurn) {
-    std::string out = Console("m8\nturn\nm1\nturn\no\ngetboard\nn1\ngetboard\nq\n");
+    std::string out = Console("m8\nturn\nm1\nturn\nq\n");
     EXPECT_EQ(Reply(out, 1), "");
     EXPECT_EQ(Reply(out, 2), "Turn: WHITE\n");
     EXPECT_EQ(Reply(out, 4), "Turn: BLACK\n");
-    EXPECT_EQ(Reply(out, 6), "FEN: 6k1/R5p1/4prp1/3pQ3/3N4/3b1P2/5P1P/2r3K1 w - - \n");
-    EXPECT_EQ(Reply(out, 8), "FEN: 3rk2r/ppp2ppp/8/3Pp3/8/8/PPP2PPP/R3K2R w KQk d6 \n");
+}
+
+// Each word loads its own position, silently, whatever stood before: the texts
+// without clocks ("p") or with a final blank ("o", "c", "mob") included.
+TEST(Diagnostics, EveryTestPositionLoads) {
+    const char* const words[16][2] = {
+        {"n1", "3rk2r/ppp2ppp/8/3Pp3/8/8/PPP2PPP/R3K2R w KQk d6"},
+        {"p", "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -"},
+        {"bug", "6k1/7p/3p3b/2pN4/4p3/8/1Pn2PPP/4K2R w K -"},
+        {"killer", "r3qrk1/pp2ppbp/6p1/1Np5/P7/2PP3P/1P2QPP1/R2R2K1 w - -"},
+        {"good", "r1bqkb1r/ppp2ppp/2n1pn2/8/2pP4/3BPN2/PP3PPP/RNBQK2R w KQkq -"},
+        {"test", "r3k2r/p1p3pp/2pq1p2/4pb2/1bQ2n2/2N2N1P/PPPP1PP1/R1B1K1R1 w Qkq -"},
+        {"m1", "5k2/8/6r1/5K2/8/8/7p/8 b - -"},
+        {"m5", "8/RP6/2k5/8/8/6P1/7P/7K w - -"},
+        {"m8", "8/7K/8/8/8/8/R7/7k w - -"},
+        {"t", "r1bqkb1r/pp2pppp/3p1n2/6B1/3nP3/2N5/PPP2PPP/R2QKB1R b KQkq -"},
+        {"o", "6k1/R5p1/4prp1/3pQ3/3N4/3b1P2/5P1P/2r3K1 w - -"},
+        {"c", "r5k1/1pp2rbp/3p2p1/3Pp3/2P1P1q1/1NN2pBb/P6P/R2QR1K1 w - -"},
+        {"d", "r7/pp1r1P2/3p2kn/1P2p2p/2P2p1B/8/P5P1/1R1R2K1 w - -"},
+        {"e", "r1b2rk1/2q1bppp/pp2p3/2npP3/1n3P1P/2NBBN2/PPPQ2P1/1K1R3R w - -"},
+        {"mob", "6kn/6pb/7p/8/2N5/8/3B2PP/6K1 w - -"},
+        {"fianc", "6k1/pbp2npp/1p3p2/8/8/1P4P1/PBP2P1P/6K1 w - -"},
+    };
+    std::string commands;
+    for (const auto& w : words) commands += std::string(w[0]) + "\ngetboard\nnew\n";
+    std::string out = Console(commands + "q\n");
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(Reply(out, 3 * i + 1), "") << words[i][0];
+        EXPECT_EQ(Reply(out, 3 * i + 2), std::string("FEN: ") + words[i][1] + " \n") << words[i][0];
+    }
 }
 
 TEST(Diagnostics, GenAndLegal) {
