@@ -16,6 +16,9 @@ TEST(MoveText, TextToMoveCases) {
         {"3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", nullptr, "e7d8n", 0x023B3419},
         {START_FEN, "e2e4", "e7e5", 0x001C0C01},
         {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "d7d5", "e5d6", 0x002B2429},
+        // A push onto the square of an en-passant field that no pawn can use
+        // stays a push, the word the generator makes.
+        {"4k3/8/8/4P3/8/8/8/4K3 w - e6 0 1", nullptr, "e5e6", 0x002C2401},
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", nullptr, "e1c1", LONG_CASTLE_MOVE},
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", nullptr, "e1g1", SHORT_CASTLE_MOVE},
         {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", nullptr, "e8c8", LONG_CASTLE_MOVE},
