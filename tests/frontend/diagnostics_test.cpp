@@ -223,8 +223,13 @@ TEST(Diagnostics, ScoreBreakdownAddsUp) {
 }
 
 TEST(Diagnostics, DumpNeedsItsFolder) {
+    // Black to move: moves, the empty ones too, are written for Black.
     EngineSession s;
     s.Send("c");
+    s.Send("m1");
+    s.Send("key");
+    std::string key = s.WaitFor("HashKey (inc) : ");
+    key = key.substr(key.find(": ") + 2);
     s.Send("hstore 3");
     s.Send("dump");
     s.WaitFor("File non trovato");
@@ -233,16 +238,20 @@ TEST(Diagnostics, DumpNeedsItsFolder) {
     s.Send("q");
     EXPECT_EQ(s.Wait(), 0);
     std::ifstream csv(s.folder + "/DumpHash/dump.csv");
-    std::string header, line;
+    std::string header, line, last;
     std::getline(csv, header);
     EXPECT_EQ(header, "Key;Score;Depth;Age;Best;Flags;");
-    int lines = 0, stored = 0;
+    int lines = 0, empty = 0;
     while (std::getline(csv, line)) {
         lines++;
-        if (line != "0;0;0;0;0000;0;" && line.find(";100;1;3;") != std::string::npos) stored++;
+        if (line == "0;0;0;0;a8a8;0;")
+            empty++;
+        else
+            last = line;
     }
-    EXPECT_EQ(lines, 1 << 20);  // a 16 MB table
-    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(lines, 1 << 20);  // a 16 MB table, without the four extra entries
+    EXPECT_EQ(empty, lines - 1);
+    EXPECT_EQ(last, key + ";100;1;3;a8a8;1;");
     EXPECT_NE(s.Output().find("Tot: 1048576\n"), std::string::npos);
 }
 
