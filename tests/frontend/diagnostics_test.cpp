@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -202,11 +203,12 @@ TEST(Diagnostics, ScoreBreakdownAddsUp) {
         "8/5pk1/6p1/8/3P4/5PK1/8/8 w - - 0 1",
         "8/8/4k3/3r4/8/3RK3/3P4/8 b - - 0 1",
         "6k1/5ppp/8/8/8/8/1B3PPP/2N3K1 w - - 0 1",
+        "6k1/pp3ppp/8/3N4/4P3/8/PP3PPP/3R2K1 w - - 0 30",  // a knight outpost for the side to move
     };
     std::string commands;
     for (const char* f : fens) commands += std::string("setboard ") + f + "\nscore\n";
     std::string out = Console(commands + "q\n");
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < int(std::size(fens)); i++) {
         std::string reply = Reply(out, 2 * i + 2);
         std::vector<SideTable> sides = ParseBreakdown(reply);
         ASSERT_EQ(sides.size(), 2u) << reply;
