@@ -161,6 +161,12 @@ TEST(Diagnostics, ExchangeSelfTestPrintsEveryCase) {
                        "Best:               d3e5      SEE best:            125\n"),
               std::string::npos)
         << out;
+    // A five-character move text, and the capture of the king in check.
+    EXPECT_NE(out.find("\nTestCase 24                      Score:              0\n"
+                       "Move:              d7d8q      SEE move:           -875\n"
+                       "Best:               f3f8      SEE best:          10000\n"),
+              std::string::npos)
+        << out;
 }
 
 // Column totals of one side's table in the breakdown print, and its outpost cells.
