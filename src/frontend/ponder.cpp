@@ -64,11 +64,14 @@ static void StopNow() {
 // "ponderhit": the search goes on as a timed one, measured from the "go". The
 // timer started here ends at the first stop it sees; should that stop fall
 // before the search has begun (and so be cleared by it), the deadline is
-// enforced here again until the search returns.
+// enforced here again until the search returns. A move that is ready already
+// still goes through the time manager: its rule for an opponent short of time
+// takes the ponder move off the coming bestmove line.
 static void PonderHit() {
     ponderWait.store(0);
-    if (searchDone.load()) return;  // nothing left to time: the move is ready
-    AllocateTime(timeControl, monitorAge);
+    const bool done = searchDone.load();
+    AllocateTime(timeControl, done ? searchAge : monitorAge);
+    if (done) return;  // the loop's stop after the release ends that timer
     const uint32_t start = timeControl.start;
     const int32_t moveTime = timeControl.moveTime, allocated = timeControl.allocatedTime;
     while (!searchDone.load()) {

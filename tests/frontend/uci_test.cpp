@@ -369,13 +369,26 @@ TEST(UciPonder, PonderhitAfterTheSearchReleasesTheMove) {
     EXPECT_EQ(s.WaitFor("bestmove", 1), "");
     s.Send("ponderhit");
     EXPECT_NE(s.WaitFor("#DEBUG: ponderhit "), "");
+    // The hit still goes through the time manager.
+    EXPECT_NE(s.WaitFor("#DEBUG: Allocated Time: 857  myTime: 30000 moveSpeed 35"), "");
     std::string line = s.WaitFor("bestmove", 60);
     EXPECT_EQ(LegalMoves(START_FEN, "").count(BestOf(line)), 1u) << line;
+    EXPECT_NE(line.find(" ponder "), std::string::npos) << line;
     EXPECT_EQ(Count(s.Output(), "readyok"), 1u);
     EXPECT_NE(s.Output().find("#DEBUG: Start tPonderUCIMonitor\n"), std::string::npos);
     // The loop reads again.
     s.Send("isready");
     EXPECT_NE(s.WaitFor("readyok"), "");
+
+    // An opponent under 12 seconds at the hit: no ponder move, although the
+    // search was over before the hit came.
+    s.Send("position startpos");
+    s.Send("go ponder wtime 300000 btime 1000");
+    ASSERT_NE(s.WaitFor("#DEBUG: start Delay", 60), "");
+    s.Send("ponderhit");
+    EXPECT_NE(s.WaitFor("#DEBUG: Allocated Time: 1000  myTime: 30000 moveSpeed 30"), "");
+    line = s.WaitFor("bestmove", 60);
+    EXPECT_EQ(line.find(" ponder "), std::string::npos) << line;
 }
 
 TEST(UciPonder, PonderhitTurnsTheSearchIntoATimedOne) {
