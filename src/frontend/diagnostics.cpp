@@ -15,8 +15,8 @@
 #include "frontend/selftest.h"
 #include "frontend/tbconsole.h"
 #include "platform/platform.h"
-#include "search/searchcore.h"
 #include "search/search.h"
+#include "search/searchcore.h"
 #include "search/tt.h"
 
 struct TestPosition {
@@ -44,8 +44,10 @@ static const TestPosition TEST_POSITIONS[] = {
     {"fianc", "6k1/pbp2npp/1p3p2/8/8/1P4P1/PBP2P1P/6K1 w - - 0 1"},
 };
 
+// The game position.
 static Position& Game() { return *mainThread.current; }
 
+// Prints one move in the game position's colour.
 static void PrintMove(const char* format, Move m) {
     char text[6];
     MoveToText(text, m, Game().blackToMove);
@@ -57,17 +59,20 @@ static void PrintList(const MoveEntry* begin, const MoveEntry* end) {
     for (const MoveEntry* e = end; e-- > begin;) PrintMove("Move: %s\n", e->move);
 }
 
+// Entry and data-word sizes of the transposition table.
 static void Size() {
     Out("Hash record size: %2" PRIu64 " byte  (%3" PRIu64 " bit)\n", uint64_t(sizeof(TTEntry)),
         uint64_t(sizeof(TTEntry) * 8));
     Out("Hash Data   size: %2" PRIu64 " byte  (%3" PRIu64 " bit)\n", uint64_t(8), uint64_t(64));
 }
 
+// The key computed afresh and the one kept up to date by the moves.
 static void Key() {
     Out("HashKey (full): %" PRIu64 "\n", FullKey(Game()));
     Out("HashKey (inc) : %" PRIu64 "\n", Game().key);
 }
 
+// Makes the age the table's age and stores the game position in the last bucket.
 static void HashStore(const std::string& line) {
     int age = 0;
     if (sscanf(line.c_str(), "hstore %i", &age) != 1) age = 0;
@@ -80,12 +85,14 @@ static void HashStore(const std::string& line) {
     Out("Stored with aging: %u\n", unsigned(searchAge));
 }
 
+// Probes the last bucket for the game position.
 static void HashProbe() {
     uint64_t data = 0;
     int16_t r = ProbeTTAt(ttCount - 1, Game(), &data, 1, 1, 20, 200);
     Out("%s\n", r == TT_MISS ? "Hash Probe KO" : "Hash Probe OK");
 }
 
+// A new helper count (1..24; anything else is ignored) with a pawn table each.
 static void SetThreads(const std::string& line) {
     int n = 0;
     if (sscanf(line.c_str(), "thread %i", &n) != 1 || n < 1 || n > MAX_THREADS) return;
@@ -96,12 +103,14 @@ static void SetThreads(const std::string& line) {
     Out("Thread allocated for search: %i", n);
 }
 
+// The static score of the game position, term by term.
 static void Score() {
     int16_t score = EvaluateWithBreakdown(Game(), mainThread.pawnTable);
     PrintEvalBreakdown();
     Out("Score: %i\n", int(score));
 }
 
+// The legal moves of the game position.
 static void Gen() {
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateLegal(Game(), list);
@@ -109,6 +118,7 @@ static void Gen() {
     Out("Total Legal moves: %i\n", int(end - list));
 }
 
+// The generators' lists for the game position; evasions only when in check.
 static void Legal() {
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateAll(Game(), list);
@@ -129,13 +139,16 @@ static void Legal() {
     }
 }
 
+// The book moves of the game position from the fixed book file.
 static void BookListing() {
     char fen[128];
     WriteFen(Game(), fen);
     BookList("Orrindal_12.9c.bin", fen);
 }
 
-static bool Prefix(const std::string& line, const char* word) { return line.compare(0, strlen(word), word) == 0; }
+static bool Prefix(const std::string& line, const char* word) {
+    return line.compare(0, strlen(word), word) == 0;
+}
 
 //   size    exact   entry sizes          key     exact   full and stored key
 //   hstore  prefix  store with an age    hprobe  exact   probe the last bucket

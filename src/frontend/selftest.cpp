@@ -1,3 +1,5 @@
+// The exchange-evaluation self-test: fixed positions, the exchange of a given
+// move and that of the capture the move ordering would try first.
 #include "frontend/selftest.h"
 
 #include "board/fen.h"
@@ -55,6 +57,7 @@ static Move BestCapture(const Position& p) {
     return 0;
 }
 
+// Prints the expected score, See of the case's move and See of the best capture of each case.
 void TestSee(SearchThread& ctx) {
     int number = 1;
     for (const SeeCase& c : SEE_CASES) {

@@ -42,7 +42,8 @@ TEST(Diagnostics, SizeAndKeys) {
               "Hash Data   size:  8 byte  ( 64 bit)\n");
     std::smatch m;
     std::string keys = Reply(out, 2);
-    ASSERT_TRUE(std::regex_match(keys, m, std::regex("HashKey \\(full\\): (\\d+)\nHashKey \\(inc\\) : (\\d+)\n")));
+    ASSERT_TRUE(
+        std::regex_match(keys, m, std::regex("HashKey \\(full\\): (\\d+)\nHashKey \\(inc\\) : (\\d+)\n")));
     EXPECT_EQ(m[1], m[2]);
     std::string stored = m[2];
     std::string flipped = Reply(out, 4);
@@ -129,7 +130,8 @@ TEST(Diagnostics, GenAndLegal) {
     EXPECT_NE(legal.find("\nLegal moves:    20\n"), std::string::npos);
     EXPECT_NE(legal.find("\nCheck moves:    0\n"), std::string::npos);
     EXPECT_EQ(legal.find("Evasion"), std::string::npos);
-    EXPECT_EQ(legal.size() - legal.find("\nCheck moves:    0\n"), std::string("\nCheck moves:    0\n").size());
+    EXPECT_EQ(legal.size() - legal.find("\nCheck moves:    0\n"),
+              std::string("\nCheck moves:    0\n").size());
     // Mated by the rook on a1: no legal move, and the one evasion the
     // generator offers (the king along the line, to f1) is pseudo-legal only.
     std::string check = Reply(out, 4);
@@ -143,8 +145,8 @@ TEST(Diagnostics, ExchangeSelfTestPrintsEveryCase) {
     // The exchange as designed (either side may stop, knight 300, bishop 325,
     // queen 975), worked by hand; case 24 is the position whose opponent stands
     // in check, so its best capture takes the king.
-    const int designed[25] = {0,    125, -200, 300, 500,  0,   675, -675, -675, 100, -25, -200, -200,
-                              100,  100, 0,    0,   0,    25,  100, -25,  -200, 175, -875, -550};
+    const int designed[25] = {0,   125, -200, 300, 500, 0,  675, -675, -675, 100, -25,  -200, -200,
+                              100, 100, 0,    0,   0,   25, 100, -25,  -200, 175, -875, -550};
     std::string out = Reply(Console("see\nq\n"), 1);
     std::regex record(
         "\nTestCase +(\\d+) +Score: +(-?\\d+)\nMove: +(\\S+) +SEE move: +(-?\\d+)\nBest: +(\\S+) +SEE best: "
@@ -191,7 +193,8 @@ std::vector<SideTable> ParseBreakdown(const std::string& text) {
         };
         if (line.rfind("| Outpost", 0) == 0) {
             for (const std::string& c : cells(line))
-                if (c.find_first_of("-0123456789") != std::string::npos && c.find("Outpost") == std::string::npos)
+                if (c.find_first_of("-0123456789") != std::string::npos &&
+                    c.find("Outpost") == std::string::npos)
                     sides.back().outposts += std::stoi(c);
         }
         if (line.rfind("| Total", 0) == 0) {
