@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "book/book.h"
@@ -49,6 +50,21 @@ const KeyCase KEY_CASES[] = {
 
 TEST(BookKey, MatchesPublishedKeys) {
     for (const KeyCase& c : KEY_CASES) EXPECT_EQ(BookKey(c.fen), c.key) << c.fen;
+
+    // Every "FEN|key" and "FEN|key|entries" line of the shared case file.
+    std::string path = std::string(CORV_SHARED_DIR) + "/data/book-cases.txt";
+    std::ifstream in(path);
+    if (!in) GTEST_SKIP() << path << " not found";
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        size_t bar = line.find('|');
+        if (line.empty() || line[0] == '#' || bar == std::string::npos) continue;
+        uint64_t key = std::stoull(line.substr(bar + 1, line.find('|', bar + 1) - bar - 1), nullptr, 16);
+        EXPECT_EQ(BookKey(line.substr(0, bar).c_str()), key) << line;
+        n++;
+    }
+    EXPECT_GT(n, 0);
 }
 
 // The move counters add nothing, and an en-passant square adds its number
