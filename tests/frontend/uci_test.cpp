@@ -430,6 +430,21 @@ TEST(UciPonder, StopEndsPonderingAndInfiniteAtOnce) {
     EXPECT_EQ(r.status, 0);
 }
 
+TEST(UciPonder, BothKeywordsStartOneMonitor) {
+    // A second monitor would be left reading after the release and swallow
+    // the next commands.
+    EngineSession s(Ini(3));
+    Enter(s);
+    s.Send("position startpos");
+    s.Send("go ponder infinite");
+    ASSERT_NE(s.WaitFor("#DEBUG: start Delay", 60), "");
+    s.Send("ponderhit");
+    ASSERT_NE(s.WaitFor("bestmove", 60), "");
+    s.Send("isready");
+    EXPECT_NE(s.WaitFor("readyok", 10), "");
+    EXPECT_EQ(Count(s.Output(), "#DEBUG: Start tPonderUCIMonitor\n"), 1u);
+}
+
 TEST(UciPonder, ReleaseSentWithTheGoIsNeverLost) {
     // "stop" or "ponderhit" may be read before the search has begun.
     EngineSession s(Ini(63));
