@@ -100,6 +100,7 @@ uint64_t Think(SearchThread& main) {
     searchAge++;
     ponderMove = 0;
     bestLine.length = 0;
+    winnerSeldepth = 0;  // a single-move answer must not show the last search's
     ResetNodeCount();
     // Without registered tables every probe would fail: make none.
     const bool tables = Syzygy && tablebaseCount() > 0;
@@ -120,7 +121,7 @@ uint64_t Think(SearchThread& main) {
     }
     // A game too long to leave room for a search line above it is not searched.
     if (main.current - main.positionStack > STACK_SIZE - SEARCH_RESERVE) {
-        Out("#DEBUG: game history too long to search, playing the first legal move\n");
+        Out("#DEBUG: game history too long to search, playing the last root move\n");
         RecordElapsed();
         return PackResult((main.rootEnd - 1)->move, 0);
     }

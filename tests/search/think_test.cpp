@@ -63,6 +63,34 @@ TEST_F(SearchThink, SingleLegalMoveAnswersAtOnce) {
     const uint64_t r = Search("k7/8/8/8/8/8/6q1/7K w - - 0 1", 10);
     EXPECT_EQ(Text(ResultMove(r), 0), "h1g2");
     EXPECT_EQ(ResultScore(r), 0);
+
+    // Its UCI line shows no selective depth left over from an earlier search.
+    Search(MIDDLEGAME, 4);
+    ASSERT_GT(winnerSeldepth, 0);
+    ProtocolMode.store(MODE_UCI);
+    testing::internal::CaptureStdout();
+    Search("k7/8/8/8/8/8/6q1/7K w - - 0 1", 10);
+    const std::string uci = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(uci.rfind("info depth  0 seldepth  0 score cp      0 nodes          0 time ", 0), 0u) << uci;
+}
+
+// A game with no room left above it for a search line is answered without a
+// search, with the move the search would fall back on.
+TEST_F(SearchThink, GameTooLongForASearchPlaysTheLastRootMove) {
+    Set(MIDDLEGAME);
+    Position* late = mainThread.positionStack + (STACK_SIZE - SEARCH_RESERVE + 1);
+    *late = *mainThread.current;
+    late->historyPlies = 0;
+    mainThread.current = late;
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateLegal(*late, list);
+    MaxDepth = 4;
+    testing::internal::CaptureStdout();
+    const uint64_t r = Think(mainThread);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ResultMove(r), (end - 1)->move);
+    EXPECT_EQ(NodeCount(), 0u);
+    EXPECT_NE(out.find("playing the last root move"), std::string::npos) << out;
 }
 
 TEST_F(SearchThink, StopsAtTheDepthLimit) {
