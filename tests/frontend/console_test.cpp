@@ -93,6 +93,23 @@ TEST(Console, MovesUndoTurnAndBoard) {
                        "Turn: WHITE\n" + PROMPT + "Illegal move: e2e5\n" + Board(START) + PROMPT);
 }
 
+TEST(Console, TypedMovesAnnounceTheGameEnd) {
+    // The board comes first, then the game-end line.
+    const char* const MATED[8] = {"rnb kbnr", "pppp ppp", "        ", "    p   ",
+                                  "      Pq", "     P  ", "PPPPP  P", "RNBQKBNR"};
+    std::string tail = PROMPT + Board(MATED) + "0-1 {Black mates}\n" + PROMPT;
+    std::string out = Console("f2f3\ne7e5\ng2g4\nd8h4\nq\n");
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    // The start position on the board for the third time.
+    std::string shuffle = "g1f3\ng8f6\nf3g1\nf6g8\n";
+    tail = PROMPT + Board(START) + "1/2-1/2 {Draw by repetition}\n" + PROMPT;
+    out = Console(shuffle + shuffle + "q\n");
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_EQ(out.find("{Draw"), out.rfind("{Draw"));
+}
+
 TEST(Console, PromotionNeedsItsLetter) {
     std::string out = Console("setboard 8/4P3/8/8/8/k7/8/K7 w - - 0 1\ne7e8\ne7e8q\ngetboard\nq\n");
     EXPECT_NE(out.find("Illegal move: e7e8\n"), std::string::npos);
