@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -419,9 +421,14 @@ TEST(UciPonder, StopEndsPonderingAndInfiniteAtOnce) {
         s.Send(std::string("position startpos") + (*c.moves ? " moves " : "") + c.moves);
         s.Send(c.go);
         ASSERT_NE(s.WaitFor("info depth  2", 60), "") << c.go;
+        // Deep enough that the running iteration would take long to finish.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         s.Send("stop");
+        auto sent = std::chrono::steady_clock::now();
         EXPECT_NE(s.WaitFor("#DEBUG: stop "), "") << c.go;
         std::string line = s.WaitFor("bestmove", 60);
+        // At once: the running iteration is cut off, not finished.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 1.0) << c.go;
         EXPECT_EQ(LegalMoves(START_FEN, c.moves).count(BestOf(line)), 1u) << c.go << ": " << line;
         EXPECT_EQ(s.Output().find("#DEBUG: Allocated Time"), std::string::npos) << c.go;
     }
