@@ -155,7 +155,11 @@ static FindResult FindEntries(const char* bookFile, uint64_t key, BookEntry* lis
     // 1. Open.
     FILE* f = OpenBook(bookFile);
     if (!f) {
-        Out("%s: %s\n", bookFile, strerror(errno));
+        // As perror writes it: no name part for an empty name.
+        if (*bookFile)
+            Out("%s: %s\n", bookFile, strerror(errno));
+        else
+            Out("%s\n", strerror(errno));
         return FIND_NO_FILE;
     }
 

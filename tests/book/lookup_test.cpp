@@ -319,9 +319,9 @@ TEST_F(BookFile, EmptyFileHasNoMoves) {
 TEST_F(BookFile, UnopenableFileIsReported) {
     std::string fen = KingFen(0);
     std::string missing = dir + "/none.bin";
-    for (const std::string& name : {missing, dir}) {
+    for (const std::string& name : {missing, dir, std::string()}) {
         const char* reason = name == dir ? "Is a directory" : "No such file or directory";
-        std::string want = name + ": " + reason + "\n";
+        std::string want = (name.empty() ? "" : name + ": ") + reason + "\n";  // as perror prints it
         char text[6] = "";
         CaptureStdout();
         EXPECT_EQ(BookProbe(name.c_str(), text, fen.c_str()), 1);
