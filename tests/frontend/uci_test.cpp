@@ -177,7 +177,8 @@ TEST(UciPosition, StartposFenAndMoves) {
         {"position startpos moves   e2e4    e7e5  ", START_FEN, "e2e4 e7e5"},
         {"position whatever moves e2e4", START_FEN, "e2e4"},  // any other word is the start position
         {"position", START_FEN, ""},
-        {"position fen r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1", "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1", ""},
+        {"position fen r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1", "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1",
+         ""},
         {"position fen r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1 moves d4e3 e1c1",
          "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1", "d4e3 e1c1"},
         {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - moves e1c1 e8e7", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
@@ -217,7 +218,6 @@ TEST(UciPosition, RejectedTextKeepsASoundPosition) {
         EXPECT_NE(p.s.WaitFor("#DEBUG: BAD FEN|MOVES!"), "") << c.command;
         EXPECT_TRUE(p.AnswersFromBook()) << c.command;
     }
-
 }
 
 TEST(UciPosition, RepeatedCommandsNeverClimbTheStack) {
@@ -253,8 +253,8 @@ TEST(UciGo, ClockKeywordsFollowTheSideToMove) {
         {"position startpos\ngo wtime 10005 btime 300000", "22  myTime: 1000 moveSpeed 45", 1},
         {"position startpos\ngo wtime 300000 btime 200000", "1000  myTime: 30000 moveSpeed 30", 1},
         {"position startpos moves e2e4\ngo wtime 300000 btime 200000", "500  myTime: 20000 moveSpeed 40", 1},
-        {"position startpos\ngo wtime 300000 btime 300000 winc 2000 binc 5000", "1057  myTime: 30000 moveSpeed 35",
-         1},
+        {"position startpos\ngo wtime 300000 btime 300000 winc 2000 binc 5000",
+         "1057  myTime: 30000 moveSpeed 35", 1},
         {"position startpos moves e2e4\ngo wtime 300000 btime 300000 winc 2000 binc 5000",
          "1357  myTime: 30000 moveSpeed 35", 1},
         {"position startpos\ngo wtime 120000 btime 300000 movestogo 40", "300  myTime: 12000 moveSpeed 0", 1},
@@ -265,10 +265,12 @@ TEST(UciGo, ClockKeywordsFollowTheSideToMove) {
         {"position startpos\ngo wtime btime 300000", "0  myTime: 0 moveSpeed 45", 1},
         // A value keyword at the end of the line is ignored.
         {"position startpos\ngo wtime 300000 btime 300000 wtime", "857  myTime: 30000 moveSpeed 35", 1},
-        {"position startpos\ngo wtime 300000 btime 300000 movestogo 30\ngo wtime 300000 btime 300000 movestogo",
+        {"position startpos\ngo wtime 300000 btime 300000 movestogo 30\ngo wtime 300000 btime 300000 "
+         "movestogo",
          "1000  myTime: 30000 moveSpeed 0", 2},
         // A later "go" keeps every field it does not name.
-        {"position startpos\ngo wtime 300000 btime 300000 winc 2000\nposition startpos\ngo wtime 300000 btime "
+        {"position startpos\ngo wtime 300000 btime 300000 winc 2000\nposition startpos\ngo wtime 300000 "
+         "btime "
          "300000",
          "1057  myTime: 30000 moveSpeed 35", 2},
     };
@@ -285,7 +287,8 @@ TEST(UciGo, ClockKeywordsFollowTheSideToMove) {
 // The deepest "info depth" of the output from `from` on.
 int DeepestInfo(const std::string& out, size_t from) {
     int deepest = -1;
-    for (size_t at = out.find("info depth ", from); at != std::string::npos; at = out.find("info depth ", at + 1))
+    for (size_t at = out.find("info depth ", from); at != std::string::npos;
+         at = out.find("info depth ", at + 1))
         deepest = std::max(deepest, atoi(out.c_str() + at + 11));
     return deepest;
 }
@@ -297,8 +300,13 @@ TEST(UciGo, DepthLimitStaysUntilChanged) {
     struct Step {
         const char* go;
         int depth;
-    } steps[] = {{"go depth 1", 3}, {"go depth 2", 2}, {"go", 2}, {"go depth 65", 2}, {"go depth 0", 2},
-                 {"go depth 4", 4}, {"go wtime 300000 btime 300000", 4}};
+    } steps[] = {{"go depth 1", 3},
+                 {"go depth 2", 2},
+                 {"go", 2},
+                 {"go depth 65", 2},
+                 {"go depth 0", 2},
+                 {"go depth 4", 4},
+                 {"go wtime 300000 btime 300000", 4}};
     for (const Step& st : steps) {
         size_t from = s.Output().size();
         s.Send(st.go);
@@ -428,7 +436,8 @@ TEST(UciPonder, StopEndsPonderingAndInfiniteAtOnce) {
         EXPECT_NE(s.WaitFor("#DEBUG: stop "), "") << c.go;
         std::string line = s.WaitFor("bestmove", 60);
         // At once: the running iteration is cut off, not finished.
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 1.0) << c.go;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 1.0)
+            << c.go;
         EXPECT_EQ(LegalMoves(START_FEN, c.moves).count(BestOf(line)), 1u) << c.go << ": " << line;
         EXPECT_EQ(s.Output().find("#DEBUG: Allocated Time"), std::string::npos) << c.go;
     }
