@@ -24,7 +24,10 @@
 // The book answers only in the first searches of a game.
 constexpr int BOOK_AGE_LIMIT = 40;
 
-static bool Prefix(const std::string& line, const char* word) { return line.compare(0, strlen(word), word) == 0; }
+// True when line begins with word.
+static bool Prefix(const std::string& line, const char* word) {
+    return line.compare(0, strlen(word), word) == 0;
+}
 
 // The words of text, split at blanks.
 static std::vector<std::string> Words(const std::string& text) {
@@ -118,7 +121,8 @@ static void KeepSearchRoom() {
     if (keep > index) keep = index;
     std::memmove(mainThread.positionStack, cur - keep, sizeof(Position) * size_t(keep + 1));
     for (int i = 0; i <= keep; i++)
-        if (mainThread.positionStack[i].historyPlies > uint32_t(i)) mainThread.positionStack[i].historyPlies = i;
+        if (mainThread.positionStack[i].historyPlies > uint32_t(i))
+            mainThread.positionStack[i].historyPlies = i;
     mainThread.current = mainThread.positionStack + keep;
 }
 
