@@ -77,4 +77,31 @@ TEST(ConsoleTablebases, SelfTestCountsErrors) {
     EXPECT_EQ(missing.status, 1);
 }
 
+// The nine expected-value files against the shared tables, through the console command.
+TEST(ConsoleTablebases, SelfTestOverTheSharedCasesFindsNoError) {
+    const std::string shared = CORV_SHARED_DIR;
+    std::ifstream probe(shared + "/syzygy-cases/TestCase_09.txt");
+    if (!probe) GTEST_SKIP() << "no shared tables";
+    std::string folder = MakeTempFolder();
+    for (int i = 1; i <= 9; i++) {
+        std::string name = "/TestCase_0" + std::to_string(i) + ".txt";
+        std::ifstream in(shared + "/syzygy-cases" + name);
+        std::ofstream(folder + name) << in.rdbuf();
+    }
+    std::string ini = "[ENGINE]\nThread=1\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=1\n"
+                      "wdlPath=" + shared + "/syzygy\ndtzPath=" + shared + "/syzygy\n";
+    setenv("CORV_TESTSYZYGY_DIR", folder.c_str(), 1);
+    RunResult r = RunEngine("c\nsyzygy\nq\n", ini);
+    unsetenv("CORV_TESTSYZYGY_DIR");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\nSyzygy Test ended."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Could not open"), std::string::npos) << r.out;
+    for (const char* log : {"/ErrorWDL.txt", "/ErrorDTZ.txt", "/BadFEN.txt"}) {
+        std::ifstream in(folder + log);
+        ASSERT_TRUE(in) << log;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "") << log;
+    }
+}
+
 }  // namespace

@@ -1,12 +1,69 @@
 // Damaged, short and missing table files: the probe fails, says so once, and reads
 // nothing outside the mapping.
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
 
 #include "board/makemove.h"
 #include "tablebases/tbinternal.h"
 #include "tbtest.h"
+
+// Every read-only file mapping of this test program is a copy that ends (or, every
+// second time, starts) at an inaccessible page: a read outside a table file faults.
+namespace guard {
+struct Region {
+    void* start;
+    size_t length;
+};
+std::mutex lock;
+std::map<const void*, Region> regions;
+int count = 0;
+
+void* RawMap(void* a, size_t n, int prot, int flags, int fd, off_t off) {
+    long r = syscall(SYS_mmap, a, n, prot, flags, fd, off);
+    return r < 0 && r > -4096 ? MAP_FAILED : reinterpret_cast<void*>(r);
+}
+}  // namespace guard
+
+extern "C" void* mmap(void* addr, size_t n, int prot, int flags, int fd, off_t off) {
+    if (fd < 0 || prot != PROT_READ || off != 0 || n == 0) return guard::RawMap(addr, n, prot, flags, fd, off);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t pages = (n + page - 1) / page * page;
+    char* region = static_cast<char*>(
+        guard::RawMap(nullptr, pages + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (region == MAP_FAILED) return MAP_FAILED;
+    std::lock_guard<std::mutex> hold(guard::lock);
+    bool guardAfter = guard::count++ % 2 == 0;
+    char* data = guardAfter ? region + (pages - n) : region + page;
+    if (pread(fd, data, n, 0) != ssize_t(n)) {
+        syscall(SYS_munmap, region, pages + page);
+        return MAP_FAILED;
+    }
+    mprotect(guardAfter ? region : region + page, pages, PROT_READ);
+    mprotect(guardAfter ? region + pages : region, page, PROT_NONE);
+    guard::regions[data] = guard::Region{region, pages + page};
+    return data;
+}
+
+extern "C" int munmap(void* addr, size_t n) {
+    {
+        std::lock_guard<std::mutex> hold(guard::lock);
+        auto it = guard::regions.find(addr);
+        if (it != guard::regions.end()) {
+            guard::Region r = it->second;
+            guard::regions.erase(it);
+            return int(syscall(SYS_munmap, r.start, r.length));
+        }
+    }
+    return int(syscall(SYS_munmap, addr, n));
+}
 
 namespace {
 
@@ -223,6 +280,92 @@ TEST(TablebaseDamage, RandomDamageNeverReadsOutsideTheFile) {
                     EXPECT_TRUE(d >= -1100 && d <= 1100) << fen;
                 }
                 GetCapturedStdout();
+            }
+        }
+    }
+}
+
+// The guard of this program is in place: a byte past the end of a mapped file faults.
+TEST(TablebaseDamageDeathTest, GuardPageFollowsAMappedFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int i = 0; i < 2; i++) {
+        MappedFile f = MapFile((DATA + "/syzygy/KQvK.rtbw").c_str());
+        ASSERT_NE(f.data, nullptr);
+        if (guard::count % 2 == 1) {  // this copy ends at the guard
+            const volatile uint8_t* p = f.data + f.size;
+            EXPECT_DEATH((void)*p, "");
+        } else {
+            const volatile uint8_t* p = f.data - 1;
+            EXPECT_DEATH((void)*p, "");
+        }
+        UnmapFile(f);
+    }
+}
+
+// Positions of the expected-value files whose material is name (either colour order).
+std::vector<std::string> CasePositions(const std::string& name) {
+    std::vector<std::string> fens;
+    static PositionStack st;
+    for (int i = 1; i <= 9; i++) {
+        char file[32];
+        snprintf(file, sizeof file, "/TestCase_%02d.txt", i);
+        std::ifstream in(SHARED_CASES + file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string fen = line.substr(0, line.find(','));
+            st.current = NewGame(st);
+            if (!ParseFen(st, fen.c_str(), nullptr)) continue;
+            char a[TB_NAME_SIZE], b[TB_NAME_SIZE];
+            materialName(*st.current, 0, a);
+            materialName(*st.current, 1, b);
+            if (name == a || name == b) fens.push_back(fen);
+        }
+    }
+    return fens;
+}
+
+// The same with the larger tables: pawnless with three unique men, pawns of both colours,
+// five men, value maps. Most of the damage goes to the headers and the tables after them;
+// the partner file of each damaged one is sound.
+TEST(TablebaseDamage, RandomDamageToTheSharedTables) {
+    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
+    std::mt19937 rng(777);
+    for (const char* name : {"KBNvK", "KQvKR", "KPvKP", "KPPvKP", "KRPvKR"}) {
+        std::vector<std::string> fens = CasePositions(name);
+        ASSERT_FALSE(fens.empty()) << name;
+        for (const char* ext : {".rtbw", ".rtbz"}) {
+            std::string file = std::string(name) + ext;
+            std::string partner = std::string(name) + (ext[4] == 'w' ? ".rtbz" : ".rtbw");
+            std::string good = ReadFile(SHARED_TABLES + "/" + file);
+            for (int round = 0; round < 12; round++) {
+                std::string bytes = good;
+                int flips = 1 + int(rng() % 6);
+                for (int i = 0; i < flips; i++) {
+                    size_t span = rng() % 3 == 0 ? bytes.size() : std::min<size_t>(bytes.size(), 2048);
+                    bytes[rng() % span] = char(rng());
+                }
+                if (round % 4 == 3) bytes.resize(rng() % bytes.size());
+                TempDir dir;
+                WriteFile(dir.File(file), bytes);
+                ASSERT_EQ(symlink((SHARED_TABLES + "/" + partner).c_str(), dir.File(partner).c_str()), 0);
+                InitQuiet(dir.path, dir.path);
+                static PositionStack st;
+                for (const std::string& fen : fens) {
+                    st.current = NewGame(st);
+                    ASSERT_TRUE(ParseFen(st, fen.c_str(), nullptr));
+                    int wdlSuccess, dtzSuccess;
+                    CaptureStdout();
+                    int w = probeWdl(st.current, &wdlSuccess);
+                    int d = probeDtz(st.current, &dtzSuccess);
+                    GetCapturedStdout();
+                    if (wdlSuccess) {
+                        EXPECT_TRUE(w >= -2 && w <= 2) << file << " " << fen << ": " << w;
+                    }
+                    // Damage that the format checks cannot see gives any value, but in range.
+                    if (dtzSuccess) {
+                        EXPECT_TRUE(d >= -65535 && d <= 65535) << file << " " << fen << ": " << d;
+                    }
+                }
             }
         }
     }

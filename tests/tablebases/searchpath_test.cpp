@@ -1,26 +1,34 @@
 // What a search thread pays for a WDL probe of a table already in use: no lock, no allocation.
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "tablebases/tbinternal.h"
 #include "tbtest.h"
 
-// Counts the allocations of the threads that ask for it.
+// Counts the heap allocations (malloc, calloc, realloc, and operator new through them)
+// of the threads that ask for it.
 static std::atomic<long> allocations{0};
 static thread_local bool countAllocations = false;
 
-void* operator new(size_t n) {
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+
+void* malloc(size_t n) {
     if (countAllocations) allocations.fetch_add(1);
-    void* p = malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
+    return __libc_malloc(n);
 }
-// Out of line, so that the compiler does not pair a new expression with free.
-__attribute__((noinline)) static void Release(void* p) { free(p); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
+void* calloc(size_t n, size_t m) {
+    if (countAllocations) allocations.fetch_add(1);
+    return __libc_calloc(n, m);
+}
+void* realloc(void* p, size_t n) {
+    if (countAllocations) allocations.fetch_add(1);
+    return __libc_realloc(p, n);
+}
+}
 
 namespace {
 
