@@ -217,6 +217,33 @@ TEST(TablebaseDamage, MissingDtzFileIsReportedOnceAndTheEngineGoesOn) {
     EXPECT_EQ(memcmp(copy, list, sizeof list), 0);
 }
 
+// The root answers without its DTZ table (taking the knight wins); the quiet moves that
+// keep the win need it.
+TEST(TablebaseDamage, RootRankingThatFailsOnALaterMoveLeavesTheListAlone) {
+    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
+    TempDir dir;
+    for (const char* name : {"KRvKN.rtbw", "KRvK.rtbw", "KRvK.rtbz"}) dir.Copy(SHARED_TABLES + "/" + name, name);
+    InitQuiet(dir.path, dir.path);
+    Game g("2k5/8/2K5/8/8/8/8/R6n w - - 0 1");
+    ASSERT_TRUE(g.ok);
+    CaptureStdout();
+    int success;
+    EXPECT_EQ(probeDtz(g.pos(), &success), 1);
+    EXPECT_NE(success, 0);
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateLegal(*g.pos(), list);
+    for (MoveEntry* e = list; e < end; e++) e->info = 7;
+    MoveEntry copy[MAX_MOVES];
+    memcpy(copy, list, sizeof list);
+    MoveEntry* newEnd = end;
+    int16_t score = 123;
+    EXPECT_FALSE(RootProbe(g.pos(), list, &score, &newEnd, g.st.positionStack));
+    std::string out = GetCapturedStdout();
+    EXPECT_EQ(out, "Could not open " + dir.path + "/KRvKN.rtbz for reading.\n");
+    EXPECT_EQ(newEnd, end);
+    EXPECT_EQ(memcmp(copy, list, sizeof list), 0);
+}
+
 TEST(TablebaseDamage, WdlFileThatVanishedAfterRegistration) {
     Folder f("", nullptr);
     ASSERT_EQ(unlink(f.dir.File("KRvK.rtbw").c_str()), 0);
