@@ -19,6 +19,7 @@ int RecordSee(const Position& p, Move m) {
     if (first == SEE_VALUE[KING]) return SEE_VALUE[KING];
     Position line[2];
     line[0] = p;
+    line[0].historyPlies = 0;  // the records below p are not in line
     Position s = *MakeMove(&line[0], m);
     int sq = to ^ 56;
     int onSquare = SEE_VALUE[PieceAt(s, sq)];
@@ -73,7 +74,10 @@ TEST_F(QaReview, SeeAgreesWithTheRecordExchangeOnRandomGames) {
             MoveEntry* quietChecks = GenerateQuietChecks(p, end);
             for (MoveEntry* e = list; e < quietChecks; e++) {
                 if (MoveIsIllegal(p, e->move)) continue;
-                { char f[100]; WriteFen(p, f); char t[6]; MoveToText(t, e->move, p.blackToMove); ASSERT_EQ(See(p, e->move), RecordSee(p, e->move)) << f << " " << t; }
+                char fen[100], text[6];
+                WriteFen(p, fen);
+                MoveToText(text, e->move, p.blackToMove);
+                ASSERT_EQ(See(p, e->move), RecordSee(p, e->move)) << fen << " " << text;
                 checked++;
             }
             MoveEntry legal[MAX_MOVES];
