@@ -25,7 +25,10 @@ static int PerftCommand(int argc, char** argv) {
         return 2;
     }
     std::string fen;
-    for (int i = 3; i < argc; i++) fen += (i > 3 ? " " : "") + std::string(argv[i]);
+    for (int i = 3; i < argc; i++) {
+        if (i > 3) fen += ' ';
+        fen += argv[i];
+    }
     mainThread.current = NewGame(mainThread);
     if (!fen.empty() && !ParseFen(mainThread, fen.c_str(), nullptr)) {
         fprintf(stderr, "Invalid FEN: %s\n", fen.c_str());

@@ -33,7 +33,9 @@ TEST(ConsoleGo, FindsTheMatesOfTheTestPositions) {
         EXPECT_NE(r.out.find(c.mateLine), std::string::npos) << c.fen << "\n" << r.out;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out, m, std::regex("Bestmove: (\\S+)   Score: (\\d+)"))) << r.out;
-        if (c.firstMove) EXPECT_EQ(m[1], c.firstMove) << c.fen;
+        if (c.firstMove) {
+            EXPECT_EQ(m[1], c.firstMove) << c.fen;
+        }
         EXPECT_GT(std::stoi(m[2]), 19000);
     }
 }

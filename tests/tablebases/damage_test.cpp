@@ -17,6 +17,10 @@
 
 // Every read-only file mapping of this test program is a copy that ends (or, every
 // second time, starts) at an inaccessible page: a read outside a table file faults.
+// Sanitizer runtimes own mmap themselves; their builds go without the guard.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define CORV_GUARD_PAGES 1
+#endif
 namespace guard {
 struct Region {
     void* start;
@@ -32,6 +36,7 @@ void* RawMap(void* a, size_t n, int prot, int flags, int fd, off_t off) {
 }
 }  // namespace guard
 
+#ifdef CORV_GUARD_PAGES
 extern "C" void* mmap(void* addr, size_t n, int prot, int flags, int fd, off_t off) {
     if (fd < 0 || prot != PROT_READ || off != 0 || n == 0) return guard::RawMap(addr, n, prot, flags, fd, off);
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -64,6 +69,7 @@ extern "C" int munmap(void* addr, size_t n) {
     }
     return int(syscall(SYS_munmap, addr, n));
 }
+#endif
 
 namespace {
 
@@ -314,6 +320,9 @@ TEST(TablebaseDamage, RandomDamageNeverReadsOutsideTheFile) {
 
 // The guard of this program is in place: a byte past the end of a mapped file faults.
 TEST(TablebaseDamageDeathTest, GuardPageFollowsAMappedFile) {
+#ifndef CORV_GUARD_PAGES
+    GTEST_SKIP() << "no guard pages under a sanitizer";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int i = 0; i < 2; i++) {
         MappedFile f = MapFile((DATA + "/syzygy/KQvK.rtbw").c_str());

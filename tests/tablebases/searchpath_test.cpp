@@ -7,10 +7,12 @@
 #include "tbtest.h"
 
 // Counts the heap allocations (malloc, calloc, realloc, and operator new through them)
-// of the threads that ask for it.
+// of the threads that ask for it. Sanitizer runtimes own malloc themselves, so their
+// builds check only the lock.
 static std::atomic<long> allocations{0};
 static thread_local bool countAllocations = false;
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -29,6 +31,7 @@ void* realloc(void* p, size_t n) {
     return __libc_realloc(p, n);
 }
 }
+#endif
 
 namespace {
 
