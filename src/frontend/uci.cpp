@@ -227,7 +227,10 @@ static void Go(const std::string& line) {
     while (ponderWait.load()) SleepMs(100);
     WaitPonderMonitor();
     Out("#DEBUG: end Delay\n");
-    StopSearch.store(true);  // a timer still running ends now, not inside the next search
+    // A timer still running ends now, not inside the next search: the stop flag
+    // alone could be cleared by the next search before the timer looks at it.
+    RetireTimers();
+    StopSearch.store(true);
 
     // 7. Play and print it; a position without moves gets "0000".
     Move m = ResultMove(result);

@@ -46,6 +46,11 @@ static void* TimerThread(void* arg) {
     return nullptr;
 }
 
+void RetireTimers() {
+    std::lock_guard<std::mutex> guard(timerLock);
+    ++timerGeneration;
+}
+
 int AllocateTime(TimeControl& tc, int moveNumber) {
     // 1. A fresh search, and every older timer retired.
     uint32_t generation;

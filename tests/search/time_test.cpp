@@ -144,4 +144,18 @@ TEST_F(TimeTest, EarlierTimerDoesNotStopTheNextSearch) {
     EXPECT_FALSE(StopSearch.load());
 }
 
+// An untimed search (ponder, infinite) after a timed one: the retired timer must
+// not stop it, even though the stop flag it waits for was cleared again at once.
+TEST_F(TimeTest, RetiredTimerDoesNotStopAnUntimedSearch) {
+    ProtocolMode = MODE_UCI;
+    TimeControl tc = Clock(720000, 720000, 0, 0);
+    tc.moveTime = 20;  // 200 ms
+    int divisor;
+    Allocate(tc, 30, &divisor);
+    RetireTimers();
+    StopSearch = false;  // the next search starts before the timer polls again
+    SleepMs(400);
+    EXPECT_FALSE(StopSearch.load());
+}
+
 }  // namespace
