@@ -151,6 +151,26 @@ static int wdlSearch(Position* pos, int alpha, int beta, int* success) {
     return alpha;
 }
 
+// The best WDL value among the legal en-passant captures, -3 when there is none;
+// counts the legal moves and the en-passant ones on the way.
+static int EnPassantBest(Position* pos, int* legal, int* epMoves, int* success) {
+    MoveList list;
+    MoveEntry* end = GenerateAll(*pos, list);
+    int best = -3;
+    *legal = *epMoves = 0;
+    for (MoveEntry* m = end - 1; m >= list; m--) {
+        if (MoveIsIllegal(*pos, m->move)) continue;
+        ++*legal;
+        if (MoveKind(m->move) != KIND_EN_PASSANT) continue;
+        ++*epMoves;
+        Position* child = MakeMove(pos, m->move);
+        int w = -wdlSearch(child, -2, 2, success);
+        if (*success == 0) return 0;
+        if (w > best) best = w;
+    }
+    return best;
+}
+
 int probeWdl(Position* pos, int* success) {
     // 1. The capture search.
     *success = 1;
@@ -161,19 +181,9 @@ int probeWdl(Position* pos, int* success) {
     if (*success == 0) return 0;
 
     // 3. The legal en-passant captures.
-    MoveList list;
-    MoveEntry* end = GenerateAll(*pos, list);
-    int legal = 0, epMoves = 0, epBest = -3;
-    for (MoveEntry* m = end - 1; m >= list; m--) {
-        if (MoveIsIllegal(*pos, m->move)) continue;
-        legal++;
-        if (MoveKind(m->move) != KIND_EN_PASSANT) continue;
-        epMoves++;
-        Position* child = MakeMove(pos, m->move);
-        int w = -wdlSearch(child, -2, 2, success);
-        if (*success == 0) return 0;
-        if (w > epBest) epBest = w;
-    }
+    int legal, epMoves;
+    const int epBest = EnPassantBest(pos, &legal, &epMoves, success);
+    if (*success == 0) return 0;
 
     // 4. The better of the two, with a stalemate rescued only by en passant.
     if (epBest == -3) return v;
@@ -389,18 +399,9 @@ static int DtzProbe(Position* pos, int* success, bool nested) {
     // 7. En passant, which the tables leave out.
     if (pos->epFile == 8) return v;
     if (*success == 0) return 0;
-    MoveEntry* end = GenerateAll(*pos, list);
-    int legal = 0, epMoves = 0, epBest = -3;
-    for (MoveEntry* m = end - 1; m >= list; m--) {
-        if (MoveIsIllegal(*pos, m->move)) continue;
-        legal++;
-        if (MoveKind(m->move) != KIND_EN_PASSANT) continue;
-        epMoves++;
-        Position* child = MakeMove(pos, m->move);
-        int w = -wdlSearch(child, -2, 2, success);
-        if (*success == 0) return 0;
-        if (w > epBest) epBest = w;
-    }
+    int legal, epMoves;
+    const int epBest = EnPassantBest(pos, &legal, &epMoves, success);
+    if (*success == 0) return 0;
     if (epBest == -3) return v;
     int e = wdlToDtz[epBest + 2];
     if (v < -100) {
