@@ -20,22 +20,19 @@ TEST(ConsoleGo, FindsTheMatesOfTheTestPositions) {
         const char* mateLine;
         const char* firstMove;
     } cases[] = {
-        // Several first moves mate in six here; the mate line and score are what count.
-        {"5k2/8/6r1/5K2/8/8/7p/8 b - - 3 75", 14, "Mate in 6 \n", nullptr},
+        {"5k2/8/6r1/5K2/8/8/7p/8 b - - 3 75", 14, "Mate in 6 \n", "h2h1q"},
         {"8/RP6/2k5/8/8/6P1/7P/7K w - - 1 62", 12, "Mate in 6 \n", "b7b8q"},
         {"8/7K/8/8/8/8/R7/7k w - - 0 1", 23, "Mate in 8 \n", "h7g6"},
     };
     for (const Case& c : cases) {
         RunResult r = RunEngine(std::string("c\nsetboard ") + c.fen + "\nsd " + std::to_string(c.depth) +
                                     "\ngo\nq\n",
-                                IniWithThreads(2));
+                                IniWithThreads(1));  // one thread: the same line every run
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find(c.mateLine), std::string::npos) << c.fen << "\n" << r.out;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out, m, std::regex("Bestmove: (\\S+)   Score: (\\d+)"))) << r.out;
-        if (c.firstMove) {
-            EXPECT_EQ(m[1], c.firstMove) << c.fen;
-        }
+        EXPECT_EQ(m[1], c.firstMove) << c.fen;
         EXPECT_GT(std::stoi(m[2]), 19000);
     }
 }
