@@ -1,10 +1,15 @@
 // Finds the slider multipliers embedded in src/board/attacks.cpp.
-// Build and run: g++ -O2 -std=c++20 bench/find_magics.cpp -o /tmp/find_magics && /tmp/find_magics
+// Build and run from the repository root:
+//   g++ -O2 -std=c++20 -Isrc bench/find_magics.cpp src/board/attacks.cpp -o /tmp/find_magics &&
+//   /tmp/find_magics
+// The ray masks and the slow ray walks come from the engine's own attack code.
 // A fixed seed makes every run print the same table.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "board/attacks.h"
 
 static uint64_t state = 0x9E3779B97F4A7C15ULL;
 
@@ -17,36 +22,18 @@ static uint64_t Next() {
 
 static uint64_t Sparse() { return Next() & Next() & Next(); }
 
-// Squares reached from sq along the given steps up to and including the first occupied square.
-static uint64_t Walk(int sq, uint64_t occ, const int (*dirs)[2], bool edgeless) {
-    uint64_t result = 0;
-    for (int d = 0; d < 4; d++) {
-        int f = sq % 8 + dirs[d][0], r = sq / 8 + dirs[d][1];
-        while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-            int nf = f + dirs[d][0], nr = r + dirs[d][1];
-            if (edgeless && (nf < 0 || nf > 7 || nr < 0 || nr > 7)) break;
-            result |= 1ULL << (r * 8 + f);
-            if (occ & (1ULL << (r * 8 + f))) break;
-            f = nf, r = nr;
-        }
-    }
-    return result;
-}
-
-static const int ROOK_DIRS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-static const int BISHOP_DIRS[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-
 static uint64_t occs[4096], atts[4096], used[4096];
 static uint32_t epoch[4096], tries;
 
-static uint64_t Find(int sq, const int (*dirs)[2]) {
-    uint64_t mask = Walk(sq, 0, dirs, true);
+typedef uint64_t (*SlowAttacks)(int sq, uint64_t occ);
+
+static uint64_t Find(int sq, uint64_t mask, SlowAttacks walk) {
     int bits = __builtin_popcountll(mask);
     int n = 0;
     uint64_t sub = 0;
     do {
         occs[n] = sub;
-        atts[n++] = Walk(sq, sub, dirs, false);
+        atts[n++] = walk(sq, sub);
         sub = (sub - mask) & mask;
     } while (sub);
     for (;;) {
@@ -68,13 +55,15 @@ static uint64_t Find(int sq, const int (*dirs)[2]) {
 }
 
 int main() {
+    InitAttacks();  // only for the masks
     const char* names[2] = {"BISHOP_MAGIC", "ROOK_MAGIC"};
-    const int(*dirs[2])[2] = {BISHOP_DIRS, ROOK_DIRS};
+    const Magic* magics[2] = {bishopMagics, rookMagics};
+    const SlowAttacks walks[2] = {SlowBishopAttacks, SlowRookAttacks};
     for (int t = 0; t < 2; t++) {
         std::printf("static const uint64_t %s[64] = {\n", names[t]);
         for (int sq = 0; sq < 64; sq++)
-            std::printf("%s0x%016" PRIX64 "ULL,%s", sq % 4 == 0 ? "    " : " ", Find(sq, dirs[t]),
-                        sq % 4 == 3 ? "\n" : "");
+            std::printf("%s0x%016" PRIX64 "ULL,%s", sq % 4 == 0 ? "    " : " ",
+                        Find(sq, magics[t][sq].mask, walks[t]), sq % 4 == 3 ? "\n" : "");
         std::printf("};\n");
     }
 }
