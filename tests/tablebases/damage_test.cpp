@@ -101,25 +101,19 @@ struct Probe {
     std::string out;
 };
 
-Probe ProbeWdl(const char* fen) {
+// Runs one probe on fen with its output captured.
+Probe RunProbe(int (*probe)(Position*, int*), const char* fen) {
     Game g(fen);
     EXPECT_TRUE(g.ok);
     Probe p;
     CaptureStdout();
-    p.value = probeWdl(g.pos(), &p.success);
+    p.value = probe(g.pos(), &p.success);
     p.out = GetCapturedStdout();
     return p;
 }
 
-Probe ProbeDtz(const char* fen) {
-    Game g(fen);
-    EXPECT_TRUE(g.ok);
-    Probe p;
-    CaptureStdout();
-    p.value = probeDtz(g.pos(), &p.success);
-    p.out = GetCapturedStdout();
-    return p;
-}
+Probe ProbeWdl(const char* fen) { return RunProbe(probeWdl, fen); }
+Probe ProbeDtz(const char* fen) { return RunProbe(probeDtz, fen); }
 
 // KQvK with both sides to move: the second reads the table's compressed side.
 const char* KQK_WHITE = "8/8/8/3k4/8/8/1Q6/K7 w - - 0 1";
