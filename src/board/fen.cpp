@@ -173,11 +173,7 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
         char text[6] = {};
         std::memcpy(text, start, len);
         Move m = TextToMove(line[j], text);
-        MoveEntry legal[MAX_MOVES];
-        MoveEntry* end = GenerateLegal(line[j], legal);
-        MoveEntry* e = legal;
-        while (e < end && e->move != m) e++;
-        if (e == end || m == 0) return 0;
+        if (!IsLegalMove(line[j], m)) return 0;
         MakeMove(&line[j], m);
         j++;
         if (line[j].rule50 == 0) {

@@ -202,13 +202,18 @@ MoveEntry* GenerateLegal(const Position& p, MoveEntry* out) {
     return out;
 }
 
+bool IsLegalMove(const Position& p, Move m) {
+    if (!m) return false;
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* end = GenerateAll(p, list);
+    for (MoveEntry* e = list; e < end; e++)
+        if (e->move == m) return !MoveIsIllegal(p, m);
+    return false;
+}
+
 int MakeUserMove(PositionStack& st, Move m) {
     if (st.current - st.positionStack >= STACK_SIZE - SEARCH_RESERVE - 1) return 0;
-    MoveEntry list[MAX_MOVES];
-    MoveEntry* end = GenerateAll(*st.current, list);
-    MoveEntry* e = end;
-    while (e > list && (e - 1)->move != m) e--;
-    if (e == list || MoveIsIllegal(*st.current, m)) return 0;
+    if (!IsLegalMove(*st.current, m)) return 0;
     MakeMove(st.current, m);
     st.current++;
     return 1;

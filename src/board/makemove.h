@@ -29,6 +29,9 @@ uint64_t MoveIsIllegal(const Position& p, Move m);
 // Appends the legal moves of p (move field only).
 MoveEntry* GenerateLegal(const Position& p, MoveEntry* out);
 
+// True when m is one of the legal moves of p (0 never is).
+bool IsLegalMove(const Position& p, Move m);
+
 // Plays m on the game when it is a legal move of st.current; 1 on success.
 // Refuses (0) when the stack has no room left for a search above the game.
 int MakeUserMove(PositionStack& st, Move m);

@@ -256,10 +256,5 @@ int BookList(const char* bookFile, const char* fen) {
 // The legal move of p that text names, else 0.
 Move BookMoveToLegal(const Position& p, const char* moveText) {
     Move m = TextToMove(p, moveText);
-    if (!m) return 0;
-    MoveEntry moves[MAX_MOVES];
-    MoveEntry* end = GenerateLegal(p, moves);
-    for (MoveEntry* e = moves; e < end; e++)
-        if (e->move == m) return m;
-    return 0;
+    return IsLegalMove(p, m) ? m : 0;
 }

@@ -126,15 +126,6 @@ static void KeepSearchRoom() {
     mainThread.current = mainThread.positionStack + keep;
 }
 
-// 1 when m is a legal move of p.
-static bool IsLegal(const Position& p, Move m) {
-    MoveEntry list[MAX_MOVES];
-    MoveEntry* end = GenerateLegal(p, list);
-    for (MoveEntry* e = list; e < end; e++)
-        if (e->move == m) return true;
-    return false;
-}
-
 // "go": reads the clock and the limits, finds the move in the book or by a
 // search, waits for the monitor's release when pondering, plays and prints it.
 //   wtime/btime   own or opponent time by the side to move, ms -> cs
@@ -236,7 +227,7 @@ static void Go(const std::string& line) {
     Move m = ResultMove(result);
     if (m) {
         mainThread.current = MakeMove(mainThread.current, m);
-        if (ponder && !IsLegal(*mainThread.current, ponder)) ponder = 0;
+        if (ponder && !IsLegalMove(*mainThread.current, ponder)) ponder = 0;
     }
     PrintBestMove(result, m ? ponder : 0);
     GameEnd(*mainThread.current);

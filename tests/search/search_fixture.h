@@ -68,13 +68,7 @@ class SearchFixture : public testing::Test {
     }
 
     // True when m is one of the legal moves of p.
-    static bool IsLegal(const Position& p, Move m) {
-        MoveEntry list[MAX_MOVES];
-        MoveEntry* end = GenerateLegal(p, list);
-        for (MoveEntry* e = list; e < end; e++)
-            if (e->move == m) return true;
-        return false;
-    }
+    static bool IsLegal(const Position& p, Move m) { return IsLegalMove(p, m); }
 
     struct Saved {
         uint8_t maxDepth, thread;
