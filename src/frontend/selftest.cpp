@@ -47,11 +47,7 @@ static Move BestCapture(const Position& p) {
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateCaptures(p, list);
     while (end > list) {
-        MoveEntry* best = end - 1;
-        for (MoveEntry* e = end - 1; e >= list; e--)
-            if (int16_t(e->info) > int16_t(best->info)) best = e;
-        Move m = best->move;
-        *best = *--end;
+        const Move m = PickBestCapture(list, end);
         if (!MoveIsIllegal(p, m)) return m;
     }
     return 0;

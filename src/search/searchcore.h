@@ -48,17 +48,6 @@ bool IsLosingCapture(const Position& p, Move m);
 // True when m is a move some generator produces for p (the check for table moves).
 bool MoveIsPseudoLegal(const Position& p, Move m);
 
-// Takes the entry with the highest signed info (the last on a tie) out of
-// [first, *end) and returns its move; the list's last entry fills its place.
-inline Move PickBestCapture(MoveEntry* first, MoveEntry*& end) {
-    MoveEntry* best = end - 1;
-    for (MoveEntry* e = end - 2; e >= first; e--)
-        if (int16_t(e->info) > int16_t(best->info)) best = e;
-    Move m = best->move;
-    *best = *--end;
-    return m;
-}
-
 // --- Searches (qsearch.cpp, alphabeta.cpp, think.cpp) ---
 
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta);

@@ -111,22 +111,12 @@ static int WdlLookup(const Position& pos, int* success) {
 // Room for the captures and promotions of any position the board accepts.
 typedef MoveEntry MoveList[MAX_MOVES];
 
-// Takes the entry with the largest ordering key out of [begin, end).
-static Move PickBest(MoveEntry* begin, MoveEntry*& end) {
-    MoveEntry* best = end - 1;
-    for (MoveEntry* m = end - 2; m >= begin; m--)
-        if (int16_t(m->info) > int16_t(best->info)) best = m;
-    Move move = best->move;
-    *best = *--end;
-    return move;
-}
-
 static int wdlSearch(Position* pos, int alpha, int beta, int* success) {
     // 1-2. Captures and promotions first, best ordering key first.
     MoveList list;
     MoveEntry* end = GenerateCaptures(*pos, list);
     while (end > list) {
-        Move m = PickBest(list, end);
+        Move m = PickBestCapture(list, end);
         if (MoveKind(m) == KIND_EN_PASSANT || MoveIsIllegal(*pos, m)) continue;
         Position* child = MakeMove(pos, m);
         int v = -wdlSearch(child, -beta, -alpha, success);
