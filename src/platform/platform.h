@@ -35,5 +35,13 @@ struct MappedFile {
 MappedFile MapFile(const char* path);
 void UnmapFile(MappedFile& f);
 
+// True when path names a regular file: FIFOs, devices and folders are refused
+// before anyone opens them, so a read can never block on them.
+bool IsRegularFile(const char* path);
+
+// The folder of the running executable as the operating system reports it,
+// ending in a path separator; empty when it cannot be found.
+std::string ExecutableDir();
+
 // Clears the terminal with its escape sequence.
 void ClearScreen();
