@@ -29,3 +29,15 @@ bench: build
 
 clean:
 	rm -rf build build-asan build-tsan
+
+# Formatting: one pinned clang-format (Debian's clang-format-14) over every tracked C++ file.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+.PHONY: format format-check
+
+format:
+	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check:
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)

@@ -15,17 +15,17 @@ struct TimeControl {
     int32_t ownTime;
     int32_t opponentTime;
     int32_t allocatedTime;
-    uint32_t start;    // NowMs at the start of the search
-    int32_t elapsed;   // ms of the last search, written by Think
+    uint32_t start;   // NowMs at the start of the search
+    int32_t elapsed;  // ms of the last search, written by Think
 };
 
 extern uint8_t MaxDepth;
 extern uint8_t Thread;
 extern int32_t PostThinking;
-extern int32_t HashSize;             // MB as configured (shown in messages)
-extern uint64_t HashSizeEntries;     // transposition-table entries
-extern int32_t HashPawnSize;         // MB as configured
-extern uint64_t HashPawnEntries;     // pawn-table records per thread
+extern int32_t HashSize;          // MB as configured (shown in messages)
+extern uint64_t HashSizeEntries;  // transposition-table entries
+extern int32_t HashPawnSize;      // MB as configured
+extern uint64_t HashPawnEntries;  // pawn-table records per thread
 extern char BookFile[100];
 extern int32_t Book;
 extern int32_t RandBook;

@@ -114,9 +114,7 @@ static void Invert() {
     p.epFile = 8;
 }
 
-static bool IsSquareText(const char* s) {
-    return s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
-}
+static bool IsSquareText(const char* s) { return s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8'; }
 
 static void UserMove(const std::string& line) {
     Move m = TextToMove(*mainThread.current, line.c_str());
@@ -125,7 +123,9 @@ static void UserMove(const std::string& line) {
     GameEnd(*mainThread.current);
 }
 
-static bool Prefix(const std::string& line, const char* word) { return line.compare(0, strlen(word), word) == 0; }
+static bool Prefix(const std::string& line, const char* word) {
+    return line.compare(0, strlen(word), word) == 0;
+}
 
 // Core commands; the diagnostic ones come from RunDiagnostic at their places.
 //   help        exact   the command list
@@ -180,7 +180,8 @@ static void Dispatch(const std::string& line) {
         return;
     }
     if (Prefix(line, "memory")) return SetMemory(line);
-    if (line.size() >= 4 && IsSquareText(line.c_str()) && IsSquareText(line.c_str() + 2)) return UserMove(line);
+    if (line.size() >= 4 && IsSquareText(line.c_str()) && IsSquareText(line.c_str() + 2))
+        return UserMove(line);
     Out("Error (unknown command): %s\n", line.c_str());
 }
 

@@ -25,13 +25,13 @@ struct SearchThread : PositionStack {
     PawnTable pawnTable;
 };
 
-extern SearchThread mainThread;                   // the game
-extern SearchThread helperThreads[MAX_THREADS];   // helper i uses helperThreads[i - 1]
+extern SearchThread mainThread;                  // the game
+extern SearchThread helperThreads[MAX_THREADS];  // helper i uses helperThreads[i - 1]
 
 extern std::atomic<bool> StopSearch;     // stop the whole search now
 extern std::atomic<bool> SearchAborted;  // the current iteration is over
 
-extern PvLine bestLine;           // winner's line of the last finished iteration
+extern PvLine bestLine;  // winner's line of the last finished iteration
 extern uint8_t winnerSeldepth;
 extern Move ponderMove;
 

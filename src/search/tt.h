@@ -25,8 +25,8 @@ inline int TTAge(uint64_t d) { return int((d >> 8) & 0xFF); }
 inline int16_t TTScore(uint64_t d) { return int16_t(uint16_t(d >> 16)); }
 inline Move TTMove(uint64_t d) { return Move(d >> 32); }
 
-extern TTEntry* tt;        // count + 4 entries
-extern uint64_t ttCount;   // entries of the table (a power of two), 0 when none
+extern TTEntry* tt;       // count + 4 entries
+extern uint64_t ttCount;  // entries of the table (a power of two), 0 when none
 
 // Frees the old table and allocates count + 4 zeroed entries. When that fails
 // it halves the count until an allocation succeeds and says so. Returns 1 when
@@ -39,8 +39,8 @@ int16_t ProbeTT(const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, i
 void StoreTT(const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score, Move move);
 
 // The same with the bucket starting at a given index (console hprobe/hstore).
-int16_t ProbeTTAt(uint64_t index, const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, int16_t alpha,
-                  int16_t beta);
+int16_t ProbeTTAt(uint64_t index, const Position& p, uint64_t* data, uint8_t depth, uint8_t ply,
+                  int16_t alpha, int16_t beta);
 void StoreTTAt(uint64_t index, const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score,
                Move move);
 

@@ -1,6 +1,7 @@
 #include "common/engine_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 const char* SMALL_INI =
     "[ENGINE]\nMaxDepth=63\nThread=1\nHashSize=16\nHashPawnSize=1\n"

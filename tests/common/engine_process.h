@@ -8,7 +8,7 @@ extern const char* SMALL_INI;
 
 struct RunResult {
     std::string out;
-    int status;     // exit status, or -1 when killed
+    int status;  // exit status, or -1 when killed
     bool timedOut;
 };
 
@@ -19,7 +19,7 @@ RunResult RunEngine(const std::string& input, const std::string& ini = SMALL_INI
 
 // An engine kept running for a conversation.
 class EngineSession {
-  public:
+   public:
     explicit EngineSession(const std::string& ini = SMALL_INI, const std::vector<std::string>& args = {});
     ~EngineSession();
     void Send(const std::string& line);  // adds the line end
@@ -33,7 +33,7 @@ class EngineSession {
     int Wait(double timeoutSeconds = 30);
     std::string folder;  // the engine's working directory
 
-  private:
+   private:
     bool ReadSome(double timeoutSeconds);
     int pid_ = -1, in_ = -1, outFd_ = -1;
     std::string out_;

@@ -1,10 +1,11 @@
+#include "config/config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "config/config.h"
 #include "config/minIni.h"
 
 namespace {
@@ -69,7 +70,8 @@ TEST(MiniIni, SectionNamesAndDuplicates) {
                              "[ENGINE]\nC=4\n");
     EXPECT_EQ(GetString(f, "ENGINE", "A"), "DEFAULT");  // blanks inside brackets do not match
     EXPECT_EQ(GetString(f, "ENGINE", "B"), "2");
-    EXPECT_EQ(GetString(f, "ENGINE", "C"), "DEFAULT");  // "[" ends the section, the second ENGINE is never read
+    EXPECT_EQ(GetString(f, "ENGINE", "C"),
+              "DEFAULT");  // "[" ends the section, the second ENGINE is never read
 }
 
 TEST(MiniIni, TruthValues) {
@@ -85,8 +87,8 @@ TEST(MiniIni, TruthValues) {
 
 TEST(MiniIni, LongLinesAreNotSplit) {
     // The key-like tail of a long comment line must not become a setting.
-    std::string f = WriteIni("long", "[ENGINE]\n;" + std::string(600, 'x') + "Thread=9\nHashSize=" +
-                                         std::string(700, '7') + "\n");
+    std::string f = WriteIni(
+        "long", "[ENGINE]\n;" + std::string(600, 'x') + "Thread=9\nHashSize=" + std::string(700, '7') + "\n");
     EXPECT_EQ(GetString(f, "ENGINE", "Thread"), "DEFAULT");
     EXPECT_EQ(iniGetLong("ENGINE", "HashSize", 1, f.c_str()), INT32_MAX);
 }
@@ -120,12 +122,13 @@ TEST(Settings, DefaultsWithoutFile) {
 }
 
 TEST(Settings, OutOfRangeValuesTakeTheirFallbacks) {
-    std::string f = WriteIni("fallbacks",
-                             "[ENGINE]\nMaxDepth=1\nThread=25\nHashSize=9000\nHashPawnSize=0\nPostThinking=off\n"
-                             "[BOOK]\nBook=No\nBookFile=" +
-                                 std::string(150, 'b') +
-                                 "\n[TABLEBASE]\nSyzygyMen=8\nSyzygy=F\n"
-                                 "[TIME]\nSuddenDeath=41\nMoreTime=4\nLessTime=16\nFastGame=abc\nFastOpening=5\n");
+    std::string f =
+        WriteIni("fallbacks",
+                 "[ENGINE]\nMaxDepth=1\nThread=25\nHashSize=9000\nHashPawnSize=0\nPostThinking=off\n"
+                 "[BOOK]\nBook=No\nBookFile=" +
+                     std::string(150, 'b') +
+                     "\n[TABLEBASE]\nSyzygyMen=8\nSyzygy=F\n"
+                     "[TIME]\nSuddenDeath=41\nMoreTime=4\nLessTime=16\nFastGame=abc\nFastOpening=5\n");
     testing::internal::CaptureStdout();
     LoadSettings(f.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thread allocated for lazySMP: 1\n");

@@ -84,13 +84,13 @@ TEST(Console, HelpAndUnknownCommands) {
         "undo           - undo last move\n"
         "memory [MB]    - Allocate MB for HashTable\n";
     EXPECT_EQ(Console("help\nhelp me\n\nq\n"), PROMPT + help + PROMPT + "Error (unknown command): help me\n" +
-                                                  PROMPT + "Error (unknown command): \n" + PROMPT);
+                                                   PROMPT + "Error (unknown command): \n" + PROMPT);
 }
 
 TEST(Console, MovesUndoTurnAndBoard) {
     std::string out = Console("b\ne2e4\nturn\nundo\nturn\ne2e5\nq\n");
-    EXPECT_EQ(out, PROMPT + Board(START) + PROMPT + Board(AFTER_E4) + PROMPT + "Turn: BLACK\n" + PROMPT + PROMPT +
-                       "Turn: WHITE\n" + PROMPT + "Illegal move: e2e5\n" + Board(START) + PROMPT);
+    EXPECT_EQ(out, PROMPT + Board(START) + PROMPT + Board(AFTER_E4) + PROMPT + "Turn: BLACK\n" + PROMPT +
+                       PROMPT + "Turn: WHITE\n" + PROMPT + "Illegal move: e2e5\n" + Board(START) + PROMPT);
 }
 
 TEST(Console, TypedMovesAnnounceTheGameEnd) {
@@ -126,7 +126,8 @@ TEST(Console, SetboardGetboardAndBadFen) {
     size_t first = out.find(fen);
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(out.find(fen, first + 1), std::string::npos);
-    std::string black = Console("setboard r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 9\ngetboard\nturn\ninv\nturn\nq\n");
+    std::string black =
+        Console("setboard r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 9\ngetboard\nturn\ninv\nturn\nq\n");
     EXPECT_NE(black.find("FEN: r3k2r/8/8/8/8/8/8/R3K2R b KQkq - \n"), std::string::npos) << black;
     EXPECT_NE(black.find("Turn: BLACK\n" + PROMPT + PROMPT + "Turn: WHITE\n"), std::string::npos);
 }
@@ -139,7 +140,8 @@ TEST(Console, RangeErrors) {
         "tellusererror Error (size out of bound): Insert size between 4 and 8192\n";
     EXPECT_EQ(Console("sd 1\nsd 9999\nsd 63\nsd\nsd x\nq\n"),
               PROMPT + depth + PROMPT + PROMPT + PROMPT + depth + PROMPT + depth + PROMPT);
-    EXPECT_EQ(Console("st 0\nst -3\nst 5\nst\nq\n"), PROMPT + time + PROMPT + time + PROMPT + PROMPT + time + PROMPT);
+    EXPECT_EQ(Console("st 0\nst -3\nst 5\nst\nq\n"),
+              PROMPT + time + PROMPT + time + PROMPT + PROMPT + time + PROMPT);
     EXPECT_EQ(Console("memory 0\nmemory 8193\nmemory\nmemory 2\nq\n"),
               PROMPT + memory + PROMPT + memory + PROMPT + memory + PROMPT +
                   "Allocated 2 MB for the Hash Table\n" + PROMPT);
@@ -179,8 +181,8 @@ TEST(CommandLine, PerftDivide) {
     // Quiet moves are tried from the last generated (h2h4) back to the first (b1a3).
     EXPECT_EQ(r.out.compare(0, 18, "h2h4: 20\ng2g4: 20\n"), 0) << r.out;
     EXPECT_NE(r.out.find("\nb1a3: 20\n\nNodes searched: 400\n"), std::string::npos) << r.out;
-    RunResult kiwi = RunEngine("", SMALL_INI,
-                               {"perft", "3", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"});
+    RunResult kiwi = RunEngine(
+        "", SMALL_INI, {"perft", "3", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"});
     EXPECT_NE(kiwi.out.find("Nodes searched: 97862\n"), std::string::npos) << kiwi.out;
     EXPECT_NE(RunEngine("", SMALL_INI, {"perft", "2", "not a fen"}).status, 0);
     EXPECT_NE(RunEngine("", SMALL_INI, {"perft", "x"}).status, 0);

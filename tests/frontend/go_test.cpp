@@ -25,9 +25,9 @@ TEST(ConsoleGo, FindsTheMatesOfTheTestPositions) {
         {"8/7K/8/8/8/8/R7/7k w - - 0 1", 23, "Mate in 8 \n", "h7g6"},
     };
     for (const Case& c : cases) {
-        RunResult r = RunEngine(std::string("c\nsetboard ") + c.fen + "\nsd " + std::to_string(c.depth) +
-                                    "\ngo\nq\n",
-                                IniWithThreads(1));  // one thread: the same line every run
+        RunResult r =
+            RunEngine(std::string("c\nsetboard ") + c.fen + "\nsd " + std::to_string(c.depth) + "\ngo\nq\n",
+                      IniWithThreads(1));  // one thread: the same line every run
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find(c.mateLine), std::string::npos) << c.fen << "\n" << r.out;
         std::smatch m;

@@ -29,8 +29,9 @@ TEST(ConsoleInvert, RefusedWhileInCheck) {
     // still see a sound position.
     std::string out = Console(
         "setboard 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1\ninv\nturn\ngetboard\ne2e1\nlegal\ne1e2\ngetboard\nq\n");
-    EXPECT_NE(out.find(PROMPT + "Error (king in check): cannot invert ChessBoard\n" + PROMPT + "Turn: WHITE\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(PROMPT + "Error (king in check): cannot invert ChessBoard\n" + PROMPT + "Turn: WHITE\n"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("Illegal move: e2e1\n"), std::string::npos);
     EXPECT_NE(out.find("\nEvasion moves:    "), std::string::npos);

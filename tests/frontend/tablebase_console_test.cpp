@@ -13,7 +13,8 @@ namespace {
 const std::string TABLES = std::string(CORV_SOURCE_DIR) + "/tests/tablebases/data/syzygy";
 
 std::string TablebaseIni() {
-    return "[ENGINE]\nThread=1\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=1\nwdlPath=" +
+    return "[ENGINE]\nThread=1\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy="
+           "1\nwdlPath=" +
            TABLES + "\ndtzPath=" + TABLES + "\n";
 }
 
@@ -53,7 +54,9 @@ TEST(ConsoleTablebases, SelfTestCountsErrors) {
     for (int i = 1; i <= 9; i++) {
         std::ofstream f(folder + "/TestCase_0" + std::to_string(i) + ".txt");
         f << all;
-        if (i == 9) f << "8/8/8/8 w - -,0,0\n" << "8/8/8/8/8/8/6k1/4K2R w - - 0 1,5,2\n";
+        if (i == 9)
+            f << "8/8/8/8 w - -,0,0\n"
+              << "8/8/8/8/8/8/6k1/4K2R w - - 0 1,5,2\n";
     }
     setenv("CORV_TESTSYZYGY_DIR", folder.c_str(), 1);
     RunResult r = RunEngine("c\nsyzygy\nq\n", TablebaseIni());
@@ -88,8 +91,10 @@ TEST(ConsoleTablebases, SelfTestOverTheSharedCasesFindsNoError) {
         std::ifstream in(shared + "/syzygy-cases" + name);
         std::ofstream(folder + name) << in.rdbuf();
     }
-    std::string ini = "[ENGINE]\nThread=1\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=1\n"
-                      "wdlPath=" + shared + "/syzygy\ndtzPath=" + shared + "/syzygy\n";
+    std::string ini =
+        "[ENGINE]\nThread=1\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=1\n"
+        "wdlPath=" +
+        shared + "/syzygy\ndtzPath=" + shared + "/syzygy\n";
     setenv("CORV_TESTSYZYGY_DIR", folder.c_str(), 1);
     RunResult r = RunEngine("c\nsyzygy\nq\n", ini);
     unsetenv("CORV_TESTSYZYGY_DIR");

@@ -15,7 +15,8 @@ class QaReview : public SearchFixture {};
 // board for every capture, as the fast bitboard version must agree with.
 int RecordSee(const Position& p, Move m) {
     const int kind = MoveKind(m), to = MoveTo(m);
-    int first = ((p.epFile != 8 && to == 40 + p.epFile) || kind == KIND_PROMOTION) ? 100 : SEE_VALUE[PieceAt(p, to)];
+    int first =
+        ((p.epFile != 8 && to == 40 + p.epFile) || kind == KIND_PROMOTION) ? 100 : SEE_VALUE[PieceAt(p, to)];
     if (first == SEE_VALUE[KING]) return SEE_VALUE[KING];
     Position line[2];
     line[0] = p;
@@ -29,12 +30,9 @@ int RecordSee(const Position& p, Move m) {
     while (n < 40) {
         const uint64_t own = s.stm & occ;
         const uint64_t lines[6] = {
-            pawnAttacksDown[sq] & Pawns(s) & own,
-            knightAttacks[sq] & Knights(s) & own,
-            BishopAttacks(sq, occ) & Bishops(s) & own,
-            RookAttacks(sq, occ) & Rooks(s) & own,
-            QueenAttacks(sq, occ) & Queens(s) & own,
-            kingAttacks[sq] & Kings(s) & own,
+            pawnAttacksDown[sq] & Pawns(s) & own,      knightAttacks[sq] & Knights(s) & own,
+            BishopAttacks(sq, occ) & Bishops(s) & own, RookAttacks(sq, occ) & Rooks(s) & own,
+            QueenAttacks(sq, occ) & Queens(s) & own,   kingAttacks[sq] & Kings(s) & own,
         };
         int code = 0;
         for (int i = 0; i < 6 && !code; i++)
@@ -154,7 +152,7 @@ TEST_F(QaReview, EvasionsAndQuietChecksAgreeWithTheFullList) {
         }
         MoveEntry quiets[MAX_MOVES];
         MoveEntry* endQuiets = GenerateQuiets(p, quiets);
-        for (MoveEntry* e = part, *end = GenerateQuietChecks(p, part); e < end; e++) {
+        for (MoveEntry *e = part, *end = GenerateQuietChecks(p, part); e < end; e++) {
             bool quiet = false;
             for (MoveEntry* q = quiets; q < endQuiets; q++) quiet |= q->move == e->move;
             ASSERT_TRUE(quiet) << Text(e->move, p.blackToMove);

@@ -38,7 +38,8 @@ void* RawMap(void* a, size_t n, int prot, int flags, int fd, off_t off) {
 
 #ifdef CORV_GUARD_PAGES
 extern "C" void* mmap(void* addr, size_t n, int prot, int flags, int fd, off_t off) {
-    if (fd < 0 || prot != PROT_READ || off != 0 || n == 0) return guard::RawMap(addr, n, prot, flags, fd, off);
+    if (fd < 0 || prot != PROT_READ || off != 0 || n == 0)
+        return guard::RawMap(addr, n, prot, flags, fd, off);
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const size_t pages = (n + page - 1) / page * page;
     char* region = static_cast<char*>(
@@ -222,7 +223,8 @@ TEST(TablebaseDamage, MissingDtzFileIsReportedOnceAndTheEngineGoesOn) {
 TEST(TablebaseDamage, RootRankingThatFailsOnALaterMoveLeavesTheListAlone) {
     if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
     TempDir dir;
-    for (const char* name : {"KRvKN.rtbw", "KRvK.rtbw", "KRvK.rtbz"}) dir.Copy(SHARED_TABLES + "/" + name, name);
+    for (const char* name : {"KRvKN.rtbw", "KRvK.rtbw", "KRvK.rtbz"})
+        dir.Copy(SHARED_TABLES + "/" + name, name);
     InitQuiet(dir.path, dir.path);
     Game g("2k5/8/2K5/8/8/8/8/R6n w - - 0 1");
     ASSERT_TRUE(g.ok);
