@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -36,6 +37,26 @@ static std::mutex inputLock;
 static char inputBuffer[65536];
 static size_t inputStart = 0, inputEnd = 0;
 static bool inputClosed = false;
+static const char* inputText = nullptr;  // bytes to read in place of standard input
+static size_t inputTextLeft = 0;
+
+void ResetLineInput(const char* text, size_t len) {
+    std::lock_guard<std::mutex> guard(inputLock);
+    inputStart = inputEnd = 0;
+    inputClosed = false;
+    inputText = text;
+    inputTextLeft = text ? len : 0;
+}
+
+// Fills the buffer from the bytes given to ResetLineInput, else from fd 0.
+static ssize_t ReadInput() {
+    if (!inputText) return read(0, inputBuffer, sizeof inputBuffer);
+    size_t n = inputTextLeft < sizeof inputBuffer ? inputTextLeft : sizeof inputBuffer;
+    memcpy(inputBuffer, inputText, n);
+    inputText += n;
+    inputTextLeft -= n;
+    return ssize_t(n);
+}
 
 bool ReadLine(std::string& line) {
     std::lock_guard<std::mutex> guard(inputLock);
@@ -52,7 +73,7 @@ bool ReadLine(std::string& line) {
         line.append(inputBuffer + inputStart, inputEnd - inputStart);
         inputStart = inputEnd = 0;
         if (inputClosed) break;
-        ssize_t n = read(0, inputBuffer, sizeof inputBuffer);
+        ssize_t n = ReadInput();
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             inputClosed = true;

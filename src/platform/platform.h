@@ -19,6 +19,11 @@ void SleepMs(int ms);
 // different threads one after the other.
 bool ReadLine(std::string& line);
 
+// Restarts the line reader on len bytes of text in place of standard input,
+// or on standard input again when text is null; the caller keeps the bytes
+// alive while lines are read. For tests and fuzzing of the command loops.
+void ResetLineInput(const char* text, size_t len);
+
 // Formats one piece of output and writes it to standard output with one call
 // under a lock, so lines printed by different threads never splice.
 void Out(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
