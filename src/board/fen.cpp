@@ -230,6 +230,13 @@ int WriteFen(const Position& position, char* buf) {
     return 1;
 }
 
+// Copies text to out and returns its end; stpcpy is missing from some C libraries.
+static char* CopyText(char* out, const char* text) {
+    while (*text) *out++ = *text++;
+    *out = 0;
+    return out;
+}
+
 void PrintBoard(const Position& position) {
     Position p = position;
     if (p.blackToMove) FlipBoard(p);
@@ -238,7 +245,7 @@ void PrintBoard(const Position& position) {
     char* out = grid;
     *out++ = '\n';
     *out++ = '\n';
-    out = stpcpy(out, BORDER);
+    out = CopyText(out, BORDER);
     for (int rank = 7; rank >= 0; rank--) {
         *out++ = char('1' + rank);
         *out++ = ' ';
@@ -251,9 +258,9 @@ void PrintBoard(const Position& position) {
             *out++ = '|';
         }
         *out++ = '\n';
-        out = stpcpy(out, BORDER);
+        out = CopyText(out, BORDER);
     }
-    out = stpcpy(out, "\n    A   B   C   D   E   F   G   H\n\n");
+    out = CopyText(out, "\n    A   B   C   D   E   F   G   H\n\n");
     Out("%s", grid);
 }
 
