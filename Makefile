@@ -32,7 +32,7 @@ clean:
 
 # Formatting: one pinned clang-format (Debian's clang-format-14) over every tracked C++ file.
 CLANG_FORMAT ?= clang-format-14
-FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 .PHONY: format format-check
 

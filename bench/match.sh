@@ -9,7 +9,7 @@
 # Environment:
 #   OPPONENT     toga2 (default) or glaurung, from /usr/games
 #   BOOKFILE     the Polyglot book (default: the gnuchess-book package's, else the shared copy)
-#   OUT          folder for the logs (default: a new /tmp/corv-match-*)
+#   OUT          folder for the logs (default: a new folder under $TMPDIR or /tmp)
 #   FAST_GAMES, SLOW_GAMES, FAST_CONCURRENCY, SLOW_CONCURRENCY   (100, 20, 8, 4)
 # Needs: python3, stockfish (the referee), the opponent. Each match writes
 # OUT/<match>.jsonl (one line per game, the summary last) and OUT/<match>.txt.
@@ -33,7 +33,7 @@ if [ -z "${BOOKFILE:-}" ]; then
     BOOKFILE=/usr/share/games/gnuchess/book.bin
     [ -f "$BOOKFILE" ] || BOOKFILE="$SHARED/data/books/gnuchess-book.bin"
 fi
-OUT="${OUT:-$(mktemp -d /tmp/corv-match-XXXXXX)}"
+OUT="${OUT:-$(mktemp -d)}"
 mkdir -p "$OUT"
 
 [ -x "$ENGINE" ] || { echo "no engine at $ENGINE"; exit 2; }

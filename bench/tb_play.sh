@@ -19,7 +19,7 @@ MATCH="$SHARED/tools/match.py"
 [ -x "$ENGINE" ] || { echo "no engine at $ENGINE"; exit 2; }
 [ -d "$TABLES" ] || { echo "no tables at $TABLES"; exit 2; }
 
-WORK="$(mktemp -d /tmp/corv-tbplay-XXXXXX)"
+WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
 # Settings: the repository's own, with the tables switched on.

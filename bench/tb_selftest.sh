@@ -14,7 +14,7 @@ TABLES="$SHARED/syzygy"
 CASES="$SHARED/syzygy-cases"
 
 [ -x "$ENGINE" ] || { echo "no engine at $ENGINE"; exit 2; }
-WORK="$(mktemp -d /tmp/corv-tbself-XXXXXX)"
+WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 sed -e 's|^Syzygy=.*|Syzygy=1|' -e "s|^dtzPath=.*|dtzPath=$TABLES|" -e "s|^wdlPath=.*|wdlPath=$TABLES|" \
     -e 's|^HashSize=.*|HashSize=16|' "$ROOT/corvanite.ini" >"$WORK/corvanite.ini"

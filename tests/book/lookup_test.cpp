@@ -63,8 +63,8 @@ BookEntry Entry(uint64_t key, uint16_t move, uint16_t weight = 1) { return {key,
 class BookFile : public testing::Test {
    protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corv-book-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = testing::TempDir() + "corv-book-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         path = dir + "/book.bin";
         savedRandBook = RandBook;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -63,6 +64,8 @@ EngineSession::~EngineSession() {
         waitpid(pid_, nullptr, 0);
     }
     if (outFd_ >= 0) close(outFd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 void EngineSession::Send(const std::string& line) { SendRaw(line + "\n"); }

@@ -36,7 +36,8 @@ TEST(LineReader, SplitsLinesDropsCarriageReturnsAndKeepsALastUnendedLine) {
 
 TEST(LineReader, LinesLongerThanItsBufferComeWhole) {
     std::string longLine(200000, 'x');
-    EXPECT_EQ(Lines(longLine + "\nnext\n" + longLine), (std::vector<std::string>{longLine, "next", longLine}));
+    EXPECT_EQ(Lines(longLine + "\nnext\n" + longLine),
+              (std::vector<std::string>{longLine, "next", longLine}));
 }
 
 TEST(LineReader, ResetDropsWhatWasLeftOfTheOldText) {

@@ -249,8 +249,8 @@ class DumpTest : public TTTest {
    protected:
     void SetUp() override {
         TTTest::SetUp();
-        char pattern[] = "/tmp/corv_dump_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = testing::TempDir() + "corv_dump_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -39,8 +39,8 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 struct TempDir {
     std::string path;
     TempDir() {
-        char tmpl[] = "/tmp/corv-tb-XXXXXX";
-        path = mkdtemp(tmpl);
+        std::string tmpl = testing::TempDir() + "corv-tb-XXXXXX";
+        path = mkdtemp(tmpl.data());
     }
     ~TempDir() {
         std::string cmd = "rm -rf '" + path + "'";
