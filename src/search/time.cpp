@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +52,12 @@ void RetireTimers() {
     ++timerGeneration;
 }
 
+int32_t ClockLimit(int32_t ownTime) {
+    if (ownTime <= 0) return 0;
+    int32_t reserve = std::min(std::max(CLOCK_RESERVE_MIN, ownTime / 20), ownTime / 2);
+    return ownTime - reserve;
+}
+
 int AllocateTime(TimeControl& tc, int moveNumber) {
     // 1. A fresh search, and every older timer retired.
     uint32_t generation;
@@ -78,15 +85,20 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
     if (tc.increment > 0 && int64_t(tc.ownTime) - tc.allocatedTime - tc.increment > 500)
         tc.allocatedTime += tc.increment;
 
+    // 5. Never up to the flag: the timer fires only once the allotment is
+    // exceeded, the search needs a moment to stop and the move a moment to
+    // reach the GUI, so the last slice of the clock stays unspent.
+    tc.allocatedTime = std::min(tc.allocatedTime, ClockLimit(tc.ownTime));
+
     Out("#DEBUG: Allocated Time: %i  myTime: %i moveSpeed %i\n", tc.allocatedTime, tc.ownTime, divisor);
 
-    // 6. No pondering when the opponent is short of time.
+    // 7. No pondering when the opponent is short of time.
     if (tc.opponentTime <= 1199) {
         ponderAllowed.store(0);
         ponderWait.store(0);
     }
 
-    // 7. The timer; an untimed console search ends only at its depth or on request.
+    // 8. The timer; an untimed console search ends only at its depth or on request.
     if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == 720000) return divisor;
     TimerArgs* args = new TimerArgs{tc.start, tc.moveTime, tc.allocatedTime, generation};
     pthread_t handle;

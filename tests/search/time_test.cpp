@@ -87,7 +87,30 @@ TEST_F(TimeTest, DivisorNeverBelowOne) {
     int divisor;
     Allocate(tc, 30, &divisor);
     EXPECT_EQ(divisor, 1);
-    EXPECT_EQ(tc.allocatedTime, 1000);
+    EXPECT_EQ(tc.allocatedTime, 950);  // the whole clock less its reserve
+}
+
+// The last move before a time control, and a clock close to empty: the move
+// never spends the clock's reserve (5%, at least 5 cs, at most half).
+TEST_F(TimeTest, AllocationLeavesTheClocksReserve) {
+    struct Case {
+        int own, increment, movesToGo, allocated;
+    } cases[] = {
+        {300, 0, 1, 285},     // 40 moves in 3 s, the last one
+        {50, 0, 1, 45},       // 5 moves in 0.5 s, the last one
+        {10, 0, 1, 5},        // 100 ms left: half of it
+        {1, 0, 1, 1},         // 10 ms left
+        {0, 0, 1, 0},         // nothing left
+        {-20, 0, 1, -20},     // an overdrawn clock: the first poll stops
+        {3000, 300, 0, 450},  // sudden death with increment keeps its formula
+        {12000, 0, 40, 300},  // far from the control: untouched
+    };
+    for (const Case& c : cases) {
+        TimeControl tc = Clock(c.own, c.own, c.increment, c.movesToGo);
+        int divisor;
+        Allocate(tc, 30, &divisor);
+        EXPECT_EQ(tc.allocatedTime, c.allocated) << c.own << "/" << c.movesToGo;
+    }
 }
 
 TEST_F(TimeTest, OpponentShortOfTimeEndsPondering) {
