@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/keys.h"
+#include "platform/platform.h"
 #include "tablebases/tablebases.h"
 #include "tablebases/tbinternal.h"
 
@@ -67,7 +68,8 @@ int tablebaseBucketMax() {
 // Copies a configured directory into its field; false (with a line saying so) when it is too long.
 static bool SetDirectory(char field[TB_DIR_SIZE], const char* dir, const char* what) {
     field[0] = '\0';
-    if (!dir) dir = "";
+    // An empty folder holds no tables (its names would land at the file system's root).
+    if (!dir || !*dir) return false;
     if (strlen(dir) >= size_t(TB_DIR_SIZE)) {
         Out("%s directory longer than %d characters, not used: %s\n", what, TB_DIR_SIZE - 1, dir);
         return false;
@@ -126,6 +128,8 @@ void registerTable(const char* name) {
     if (!wdlDirectoryUsable) return;
     char path[TB_PATH_SIZE];
     snprintf(path, sizeof path, "%s/%s.rtbw", wdlDirectory, name);
+    // A FIFO of a table's name would block the open.
+    if (!IsRegularFile(path)) return;
     FILE* f = fopen(path, "rb");
     if (!f) return;
     fclose(f);
@@ -282,13 +286,13 @@ void initTablebases(const char* dtzDir, const char* wdlDir) {
 
     // 4. The environment overrides the settings.
     const char* env = getenv("RTBZDIR");
-    if (env && strlen(env) <= 99) {
+    if (env && *env && strlen(env) <= 99) {
         strcpy(dtzDirectory, env);
         dtzDirectoryUsable = true;
         Out("$DTZDIR loaded");
     }
     env = getenv("RTBWDIR");
-    if (env && strlen(env) <= 99) {
+    if (env && *env && strlen(env) <= 99) {
         strcpy(wdlDirectory, env);
         wdlDirectoryUsable = true;
         Out("$WDLDIR loaded");

@@ -1,4 +1,6 @@
 // The registry: which materials are found, their facts, the hash, the directories.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -102,6 +104,29 @@ TEST(TablebaseRegistry, EnvironmentOverridesUpToNinetyNineCharacters) {
     unsetenv("RTBZDIR");
     EXPECT_EQ(out, "$WDLDIR loadedFound 5 tablebases.\n");
     EXPECT_EQ(tablebaseCount(), 5);
+}
+
+// An empty folder, from the settings or the environment, contributes nothing:
+// its names would otherwise be looked up at the root of the file system. A
+// FIFO of a table's name is passed over instead of blocking the registry.
+TEST(TablebaseRegistry, EmptyFoldersAndFifosHoldNoTables) {
+    setenv("RTBWDIR", "", 1);
+    setenv("RTBZDIR", "", 1);
+    CaptureStdout();
+    initTablebases("", "");
+    std::string out = GetCapturedStdout();
+    unsetenv("RTBWDIR");
+    unsetenv("RTBZDIR");
+    EXPECT_EQ(out, "Found 0 tablebases.\n");
+    EXPECT_FALSE(wdlDirectoryUsable);
+    EXPECT_FALSE(dtzDirectoryUsable);
+
+    TempDir dir;
+    WriteFile(dir.File("KQvK.rtbw"), "");
+    ASSERT_EQ(mkfifo(dir.File("KRvK.rtbw").c_str(), 0600), 0);
+    CaptureStdout();
+    initTablebases(dir.path.c_str(), dir.path.c_str());
+    EXPECT_EQ(GetCapturedStdout(), "Found 1 tablebases.\n");
 }
 
 TEST(TablebaseRegistry, RefusesADirectoryLongerThanItsField) {
