@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 // Control characters, the blank and every byte from 128 up count as white space.
 static bool IsWhite(char c) { return static_cast<signed char>(c) <= 32; }
@@ -79,6 +81,9 @@ static std::string CleanValue(const char* raw) {
 
 // Finds the value of key in the first section of the given name.
 static bool IniFindValue(const char* section, const char* key, const char* fileName, std::string& value) {
+    // Only a regular file: a FIFO or a device of that name would block the read.
+    std::error_code error;
+    if (!fileName || !std::filesystem::is_regular_file(fileName, error)) return false;
     FILE* f = fopen(fileName, "rb");
     if (!f) return false;
     std::string line;

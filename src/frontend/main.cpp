@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "search/search.h"
 
+static const char* INI_NAME = "corvanite.ini";
 static const char* RULE = "-------------------------------------------------------------------------------";
 
 // `corvanite perft DEPTH [FEN]`: one "MOVE: COUNT" line per root move, then the total.
@@ -36,6 +37,18 @@ static int PerftCommand(int argc, char** argv) {
     }
     PerftDivide(mainThread, uint32_t(depth));
     return 0;
+}
+
+// The settings file: corvanite.ini in the working directory, else the one
+// beside the executable, since GUIs start engines in folders of their own
+// choosing; "" (the built-in defaults) when neither is a regular file. A FIFO
+// or a folder of that name is passed over: reading it could block start-up.
+static std::string SettingsFile() {
+    if (IsRegularFile(INI_NAME)) return INI_NAME;
+    const std::string folder = ExecutableDir();
+    if (folder.empty()) return "";
+    const std::string beside = folder + INI_NAME;
+    return IsRegularFile(beside.c_str()) ? beside : "";
 }
 
 // `corvanite bench [DEPTH]`: the fixed search benchmark on one thread.
@@ -61,16 +74,20 @@ int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "bench") == 0) return BenchCommand(argc, argv);
 
     Out("%s\ncorvanite chess engine by Quenholt\nVersion %s\n\n", RULE, "1.0");
-    LoadSettings("corvanite.ini");
+    LoadSettings(SettingsFile().c_str());
     mainThread.current = NewGame(mainThread);
     Out("%s\n\n", RULE);
     Out("enter 'console' for console mode... ");
 
     // Mode line: "uci" prefix, then a first "c", then a "quit" prefix; the rest is ignored.
     std::string line;
+    bool promptOpen = true;
     while (ReadLine(line)) {
         if (line.empty()) continue;
         if (line.compare(0, 3, "uci") == 0) {
+            // A GUI reads whole lines: its first answer must not share the prompt's line.
+            if (promptOpen) Out("\n");
+            promptOpen = false;
             ProtocolMode = MODE_UCI;
             if (UciLoop() == 1) return 0;
         } else if (line[0] == 'c') {

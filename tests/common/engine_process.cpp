@@ -31,9 +31,19 @@ static double Now() {
 }
 
 EngineSession::EngineSession(const std::string& ini, const std::vector<std::string>& args) {
-    signal(SIGPIPE, SIG_IGN);
     folder = MakeTempFolder();
     std::ofstream(folder + "/corvanite.ini") << ini;
+    Start(CORV_BINARY, args);
+}
+
+EngineSession::EngineSession(const std::string& binary, const std::string& workFolder,
+                             const std::vector<std::string>& args) {
+    folder = workFolder;
+    Start(binary, args);
+}
+
+void EngineSession::Start(const std::string& binary, const std::vector<std::string>& args) {
+    signal(SIGPIPE, SIG_IGN);
     int inPipe[2], outPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
@@ -45,10 +55,10 @@ EngineSession::EngineSession(const std::string& ini, const std::vector<std::stri
         close(outPipe[0]);
         if (chdir(folder.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(CORV_BINARY));
+        argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(CORV_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(inPipe[0]);

@@ -21,6 +21,9 @@ RunResult RunEngine(const std::string& input, const std::string& ini = SMALL_INI
 class EngineSession {
    public:
     explicit EngineSession(const std::string& ini = SMALL_INI, const std::vector<std::string>& args = {});
+    // Starts `binary` in `workFolder` as it is, as a GUI would: no settings written.
+    EngineSession(const std::string& binary, const std::string& workFolder,
+                  const std::vector<std::string>& args);
     ~EngineSession();
     void Send(const std::string& line);  // adds the line end
     void SendRaw(const std::string& text);
@@ -34,6 +37,7 @@ class EngineSession {
     std::string folder;  // the engine's working directory
 
    private:
+    void Start(const std::string& binary, const std::vector<std::string>& args);
     bool ReadSome(double timeoutSeconds);
     int pid_ = -1, in_ = -1, outFd_ = -1;
     std::string out_;

@@ -21,7 +21,8 @@
 
 namespace {
 
-const std::string MODE_PROMPT = "enter 'console' for console mode... ";
+// The mode prompt, whose line the "uci" line ends.
+const std::string MODE_PROMPT = "enter 'console' for console mode... \n";
 const std::string ENTRY_LINES =
     "id name corvanite\n"
     "id author Quenholt\n"

@@ -1,0 +1,144 @@
+// The engine as GUIs start and drive it: whole first lines, the settings file
+// found from any working folder, and a clock that is never overdrawn.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/engine_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string IniWithHash(int megabytes) {
+    return "[ENGINE]\nThread=1\nHashSize=" + std::to_string(megabytes) +
+           "\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=0\n";
+}
+
+TEST(GuiStart, FirstUciAnswerHasALineOfItsOwn) {
+    RunResult r = RunEngine("uci\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("enter 'console' for console mode... \nid name corvanite\n"), std::string::npos)
+        << r.out;
+    // The console keeps its prompt as it is.
+    r = RunEngine("console\nq\n");
+    EXPECT_EQ(r.out.find("mode... \n"), std::string::npos) << r.out;
+}
+
+// An installed layout: the binary and its settings in one folder, a link to
+// the binary in another, and the engine started from a third.
+struct Installed {
+    std::string root = MakeTempFolder();
+    std::string lib = root + "/lib", bin = root + "/bin", work = root + "/work";
+    Installed(const std::string& ini) {
+        fs::create_directories(lib);
+        fs::create_directories(bin);
+        fs::create_directories(work);
+        fs::copy_file(CORV_BINARY, lib + "/corvanite");
+        std::ofstream(lib + "/corvanite.ini") << ini;
+        fs::create_symlink(lib + "/corvanite", bin + "/corvanite");
+    }
+    ~Installed() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+// Sends "uci" and "isready"; returns the seconds "readyok" took (-1 without one).
+double ReadyTime(EngineSession& s) {
+    double t0 = Seconds();
+    s.Send("uci");
+    s.Send("isready");
+    if (s.WaitFor("readyok", 30).empty()) return -1;
+    return Seconds() - t0;
+}
+
+TEST(GuiStart, SettingsBesideTheBinaryWhenTheWorkingFolderHasNone) {
+    Installed inst(IniWithHash(16));
+    {
+        EngineSession s(inst.bin + "/corvanite", inst.work, {});
+        double t = ReadyTime(s);
+        EXPECT_GE(t, 0);
+        EXPECT_LT(t, 1.0);
+        EXPECT_NE(s.Output().find("Allocated 16 MB for the Hash Table\n"), std::string::npos) << s.Output();
+        EXPECT_NE(s.Output().find("Thread allocated for lazySMP: 1\n"), std::string::npos);
+        s.Send("quit");
+        EXPECT_EQ(s.Wait(), 0);
+    }
+    // The working folder's own file comes first.
+    std::ofstream(inst.work + "/corvanite.ini") << IniWithHash(32);
+    {
+        EngineSession s(inst.bin + "/corvanite", inst.work, {});
+        EXPECT_GE(ReadyTime(s), 0);
+        EXPECT_NE(s.Output().find("Allocated 32 MB for the Hash Table\n"), std::string::npos) << s.Output();
+    }
+}
+
+// A FIFO named corvanite.ini would block start-up for ever: it is passed over.
+TEST(GuiStart, FifoSettingsFileIsPassedOver) {
+    Installed inst(IniWithHash(16));
+    ASSERT_EQ(mkfifo((inst.work + "/corvanite.ini").c_str(), 0600), 0);
+    EngineSession s(inst.lib + "/corvanite", inst.work, {});
+    EXPECT_GE(ReadyTime(s), 0);
+    EXPECT_NE(s.Output().find("Allocated 16 MB for the Hash Table\n"), std::string::npos) << s.Output();
+    s.Send("quit");
+    EXPECT_EQ(s.Wait(), 0);
+}
+
+// The last move before a time control, and a clock close to empty: the
+// bestmove arrives before the clock would fall, and the allocation line shows
+// the clock's reserve kept.
+TEST(GuiClock, LastMoveBeforeTheControlLeavesTimeOnTheClock) {
+    struct Case {
+        const char* go;
+        int clockMs;
+        const char* allocation;
+    } cases[] = {
+        {"go wtime 3000 btime 3000 movestogo 1", 3000, "#DEBUG: Allocated Time: 285  myTime: 300 "},
+        {"go wtime 500 btime 500 movestogo 1", 500, "#DEBUG: Allocated Time: 45  myTime: 50 "},
+        {"go wtime 100 btime 100 movestogo 1", 100, "#DEBUG: Allocated Time: 5  myTime: 10 "},
+    };
+    for (const Case& c : cases) {
+        EngineSession s(IniWithHash(16));
+        s.Send("uci");
+        s.Send("isready");
+        ASSERT_NE(s.WaitFor("readyok"), "");
+        s.Send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+        double t0 = Seconds();
+        s.Send(c.go);
+        std::string best = s.WaitFor("bestmove", 30);
+        double ms = (Seconds() - t0) * 1000;
+        ASSERT_NE(best, "") << c.go;
+        EXPECT_LT(ms, c.clockMs) << c.go;
+        EXPECT_NE(s.Output().find(c.allocation), std::string::npos) << c.go << "\n" << s.Output();
+    }
+}
+
+// After "ponderhit" the same reserve holds: the move comes before the clock
+// given with "go ponder" runs out.
+TEST(GuiClock, PonderhitKeepsTheReserve) {
+    EngineSession s(IniWithHash(16));
+    s.Send("uci");
+    s.Send("isready");
+    ASSERT_NE(s.WaitFor("readyok"), "");
+    s.Send("position startpos moves e2e4 e7e5");
+    double t0 = Seconds();
+    s.Send("go ponder wtime 400 btime 400 movestogo 1");
+    s.Send("ponderhit");
+    ASSERT_NE(s.WaitFor("bestmove", 30), "");
+    EXPECT_LT((Seconds() - t0) * 1000, 400);
+    EXPECT_NE(s.Output().find("#DEBUG: Allocated Time: 35  myTime: 40 "), std::string::npos) << s.Output();
+}
+
+}  // namespace
