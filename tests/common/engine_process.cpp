@@ -32,6 +32,7 @@ static double Now() {
 
 EngineSession::EngineSession(const std::string& ini, const std::vector<std::string>& args) {
     folder = MakeTempFolder();
+    ownsFolder_ = true;
     std::ofstream(folder + "/corvanite.ini") << ini;
     Start(CORV_BINARY, args);
 }
@@ -75,7 +76,7 @@ EngineSession::~EngineSession() {
     }
     if (outFd_ >= 0) close(outFd_);
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    if (ownsFolder_) std::filesystem::remove_all(folder, ignored);
 }
 
 void EngineSession::Send(const std::string& line) { SendRaw(line + "\n"); }

@@ -21,7 +21,8 @@ RunResult RunEngine(const std::string& input, const std::string& ini = SMALL_INI
 class EngineSession {
    public:
     explicit EngineSession(const std::string& ini = SMALL_INI, const std::vector<std::string>& args = {});
-    // Starts `binary` in `workFolder` as it is, as a GUI would: no settings written.
+    // Starts `binary` in `workFolder` as it is, as a GUI would: no settings
+    // written, and the folder stays when the session ends.
     EngineSession(const std::string& binary, const std::string& workFolder,
                   const std::vector<std::string>& args);
     ~EngineSession();
@@ -40,6 +41,7 @@ class EngineSession {
     void Start(const std::string& binary, const std::vector<std::string>& args);
     bool ReadSome(double timeoutSeconds);
     int pid_ = -1, in_ = -1, outFd_ = -1;
+    bool ownsFolder_ = false;  // a folder made for the session goes with it
     std::string out_;
     size_t scanned_ = 0;
 };

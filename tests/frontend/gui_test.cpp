@@ -80,7 +80,7 @@ TEST(GuiStart, SettingsBesideTheBinaryWhenTheWorkingFolderHasNone) {
     std::ofstream(inst.work + "/corvanite.ini") << IniWithHash(32);
     {
         EngineSession s(inst.bin + "/corvanite", inst.work, {});
-        EXPECT_GE(ReadyTime(s), 0);
+        EXPECT_GE(ReadyTime(s), 0) << s.Output();
         EXPECT_NE(s.Output().find("Allocated 32 MB for the Hash Table\n"), std::string::npos) << s.Output();
     }
 }
