@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,8 @@ static uint64_t NameKey(const uint8_t counts[16], bool mirrored) {
     return key;
 }
 
+// The buckets' room depends on the key values, which are made at start-up: checked here and by a
+// test over every name's keys.
 static void InsertKey(uint64_t key, TbEntry* e) {
     TbHashSlot* bucket = tbHash[key >> 54];
     for (int i = 0; i < HSHMAX; i++)
@@ -150,17 +153,12 @@ void registerTable(const char* name) {
     // 4. The next free record of its kind.
     bool pawns = counts[PAWN] + counts[8 + PAWN] > 0;
     TbEntry* e;
+    // Each name is registered once per registry, so the sizes checked above leave room.
     if (!pawns) {
-        if (wdlPieceCount == TBMAX_PIECE) {
-            Out("TBMAX_PIECE limit too low!\n");
-            exit(1);
-        }
+        assert(wdlPieceCount < TBMAX_PIECE);
         e = &wdlPieceTables[wdlPieceCount++];
     } else {
-        if (wdlPawnCount == TBMAX_PAWN) {
-            Out("TBMAX_PAWN limit too low!\n");
-            exit(1);
-        }
+        assert(wdlPawnCount < TBMAX_PAWN);
         e = &wdlPawnTables[wdlPawnCount++];
     }
 
@@ -207,59 +205,69 @@ static void ReleaseRegistry() {
         if (dtzCache[i].ptr) freeDtzTable(dtzCache[i].ptr);
 }
 
+// K, the white men, v, K, the black men; each man is an index into " QRBNP", 0 ending the list.
+struct TableName {
+    char text[TB_NAME_SIZE];
+};
+static constexpr TableName NameOf(const int (&white)[4], const int (&black)[2]) {
+    constexpr char L[] = " QRBNP";
+    TableName n{};
+    int at = 0;
+    n.text[at++] = 'K';
+    for (int i = 0; i < 4 && white[i]; i++) n.text[at++] = L[white[i]];
+    n.text[at++] = 'v';
+    n.text[at++] = 'K';
+    for (int i = 0; i < 2 && black[i]; i++) n.text[at++] = L[black[i]];
+    return n;
+}
+
 // Calls fn for each of the 510 names of three to six men, in their fixed order.
 template <typename Fn>
-static void ForEachTableName(Fn fn) {
-    static const char L[] = " QRBNP";
-    char s[TB_NAME_SIZE];
-    for (int i = 1; i <= 5; i++) {
-        snprintf(s, sizeof s, "K%cvK", L[i]);
-        fn(s);
-    }
+static constexpr void ForEachTableName(Fn fn) {
+    for (int i = 1; i <= 5; i++) fn(NameOf({i}, {}).text);
     for (int i = 1; i <= 5; i++)
-        for (int j = i; j <= 5; j++) {
-            snprintf(s, sizeof s, "K%cvK%c", L[i], L[j]);
-            fn(s);
-        }
+        for (int j = i; j <= 5; j++) fn(NameOf({i}, {j}).text);
     for (int i = 1; i <= 5; i++)
-        for (int j = i; j <= 5; j++) {
-            snprintf(s, sizeof s, "K%c%cvK", L[i], L[j]);
-            fn(s);
-        }
+        for (int j = i; j <= 5; j++) fn(NameOf({i, j}, {}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
-            for (int k = 1; k <= 5; k++) {
-                snprintf(s, sizeof s, "K%c%cvK%c", L[i], L[j], L[k]);
-                fn(s);
-            }
+            for (int k = 1; k <= 5; k++) fn(NameOf({i, j}, {k}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
-            for (int k = j; k <= 5; k++) {
-                snprintf(s, sizeof s, "K%c%c%cvK", L[i], L[j], L[k]);
-                fn(s);
-            }
+            for (int k = j; k <= 5; k++) fn(NameOf({i, j, k}, {}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
             for (int k = i; k <= 5; k++)
-                for (int l = (k == i) ? j : k; l <= 5; l++) {
-                    snprintf(s, sizeof s, "K%c%cvK%c%c", L[i], L[j], L[k], L[l]);
-                    fn(s);
-                }
+                for (int l = (k == i) ? j : k; l <= 5; l++) fn(NameOf({i, j}, {k, l}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
             for (int k = j; k <= 5; k++)
-                for (int l = 1; l <= 5; l++) {
-                    snprintf(s, sizeof s, "K%c%c%cvK%c", L[i], L[j], L[k], L[l]);
-                    fn(s);
-                }
+                for (int l = 1; l <= 5; l++) fn(NameOf({i, j, k}, {l}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
             for (int k = j; k <= 5; k++)
-                for (int l = k; l <= 5; l++) {
-                    snprintf(s, sizeof s, "K%c%c%c%cvK", L[i], L[j], L[k], L[l]);
-                    fn(s);
-                }
+                for (int l = k; l <= 5; l++) fn(NameOf({i, j, k, l}, {}).text);
 }
+
+// How many of the names have no pawn and how many have one; the records are sized by them.
+struct NameCounts {
+    int all, pawnless, withPawns;
+};
+static constexpr NameCounts CountTableNames() {
+    NameCounts c{0, 0, 0};
+    ForEachTableName([&](const char* s) {
+        bool pawns = false;
+        for (; *s; s++) pawns |= *s == 'P';
+        c.all++;
+        (pawns ? c.withPawns : c.pawnless)++;
+    });
+    return c;
+}
+static_assert(CountTableNames().all == 510);
+static_assert(CountTableNames().pawnless <= TBMAX_PIECE,
+              "wdlPieceTables has no room for every pawnless name");
+static_assert(CountTableNames().withPawns <= TBMAX_PAWN,
+              "wdlPawnTables has no room for every name with pawns");
 
 int tablebaseNames(char names[][TB_NAME_SIZE], int max) {
     int n = 0;
