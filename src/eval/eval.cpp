@@ -5,6 +5,7 @@
 #include "eval/eval.h"
 
 #include "board/attacks.h"
+#include "board/keys.h"
 #include "eval/tables.h"
 
 using namespace evaltables;
@@ -143,7 +144,7 @@ PawnInfo PawnStructure(uint64_t ownPawns, uint64_t enemyPawns, uint64_t ownSpan,
 
 // The score of the side to move of p against the other side.
 template <bool Record>
-int EvaluateSide(const Position& p, PawnTable& table, int pc, int16_t* slot) {
+int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, int16_t* slot) {
     Score<Record> s{0, slot};
     Attack attack;
 
@@ -168,7 +169,6 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, int16_t* slot) {
     // 1. Pawn structure, from the pawn table when it has it. The breakdown
     // always computes it, so that it can show every term.
     PawnInfo pawn;
-    const uint64_t pawnKey = PawnKey(p);
     if (Record || !table.count || !ProbePawn(table, pawnKey, p, &pawn.score, &pawn.passed, &pawn.count)) {
         pawn = PawnStructure<Record>(ownPawns, enemyPawns, ownSpan, slot);
         if (table.count) StorePawn(table, pawnKey, p, pawn.score, pawn.passed, pawn.count);
@@ -299,11 +299,14 @@ int16_t EvaluateBoth(Position& p, PawnTable& table) {
     // Knights, bishops, rooks and queens: the codes with exactly one of bits 1 and 2.
     const int pc = PopCount(p.typeBit1 ^ p.typeBit2);
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
-    const int own = EvaluateSide<Record>(p, table, pc, evalBreakdown.slot[0]);
+    // The flipped copy's pawn key differs only in the side: one key serves both passes.
+    const uint64_t pawnKey = PawnKey(p);
+    const int own = EvaluateSide<Record>(p, table, pc, pawnKey, evalBreakdown.slot[0]);
     // The opponent's pass works on a flipped copy, so p is never touched.
     Position flipped = p;
     FlipBoard(flipped);
-    const int enemy = EvaluateSide<Record>(flipped, table, pc, evalBreakdown.slot[1]);
+    const int enemy =
+        EvaluateSide<Record>(flipped, table, pc, pawnKey ^ keySide[0] ^ keySide[1], evalBreakdown.slot[1]);
     return int16_t(own + 10 - enemy);
 }
 
