@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "board/keys.h"
 #include "platform/platform.h"
@@ -21,12 +24,28 @@ uint64_t tableAllocLimit = UINT64_MAX;
 static constexpr uint64_t TT_MIN_COUNT = 1ULL << 16;    // 1 MiB of entries
 static constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
 
-static void* ttBlock = nullptr;  // what calloc returned, for free
+static void* ttBlock = nullptr;  // what the allocation returned, for free
+
+// Tables of this size and more start on a boundary of it and ask for
+// transparent huge pages: a probe then rarely misses the TLB as well as the cache.
+static constexpr uint64_t HUGE_PAGE = 2ULL << 20;
 
 // Zeroed memory of the given size, 64-byte aligned; the block to free goes to *block.
 static void* AllocateZeroed(uint64_t bytes, void** block) {
     *block = nullptr;
-    if (bytes == 0 || bytes > tableAllocLimit || bytes > SIZE_MAX - 64) return nullptr;
+    if (bytes == 0 || bytes > tableAllocLimit || bytes > SIZE_MAX - HUGE_PAGE) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (bytes >= HUGE_PAGE) {
+        void* mem = nullptr;
+        if (posix_memalign(&mem, size_t(HUGE_PAGE), size_t(bytes)) == 0) {
+            // A refusal leaves ordinary pages; the zeroing then faults the pages in.
+            madvise(mem, size_t(bytes), MADV_HUGEPAGE);
+            memset(mem, 0, size_t(bytes));
+            *block = mem;
+            return mem;
+        }
+    }
+#endif
     void* raw = calloc(1, size_t(bytes) + 64);
     if (!raw) return nullptr;
     *block = raw;
@@ -202,8 +221,10 @@ int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce
     uint64_t minimum = count < PAWN_MIN_COUNT ? count : PAWN_MIN_COUNT;
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
         uint64_t bytes = n <= tableAllocLimit / sizeof(PawnEntry) ? n * sizeof(PawnEntry) : 0;
-        void* mem = bytes && bytes <= SIZE_MAX ? calloc(size_t(n), sizeof(PawnEntry)) : nullptr;
+        void* block;
+        void* mem = AllocateZeroed(bytes, &block);
         if (mem) {
+            t.block = block;
             t.entries = static_cast<PawnEntry*>(mem);
             t.count = n;
             if (n == count) {
@@ -226,7 +247,8 @@ void ClearPawnTable(PawnTable& t) {
 }
 
 void FreePawnTable(PawnTable& t) {
-    free(t.entries);
+    free(t.block);
+    t.block = nullptr;
     t.entries = nullptr;
     t.count = 0;
 }
