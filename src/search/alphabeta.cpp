@@ -45,6 +45,8 @@ static inline int SearchChild(SearchThread& ctx, int depth, int ply, int alpha, 
 // Score of the context's position for the side to move, searched to depth.
 int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out) {
     Position* const pos = ctx.current;
+    // The table is probed below; its bucket loads while the checks run.
+    PrefetchTT(pos->key);
 
     // 1. Check status and the child record.
     const bool inCheck = Checkers(*pos) != 0;

@@ -34,6 +34,14 @@ extern uint64_t ttCount;  // entries of the table (a power of two), 0 when none
 int AllocateTT(uint64_t count, int megabytes);
 void ClearTT(uint64_t count);
 
+// Starts loading the bucket of key into the cache, for a probe that follows soon.
+inline void PrefetchTT(uint64_t key) {
+    if (!tt) return;
+    const TTEntry* first = tt + (key & (ttCount - 1));
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 3);
+}
+
 // A usable score, TT_UNUSABLE or TT_MISS; *data gets the entry's data word on a hit.
 int16_t ProbeTT(const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, int16_t alpha, int16_t beta);
 void StoreTT(const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score, Move move);
