@@ -199,8 +199,10 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     end = GenerateQuiets(*pos, list);
     const int colour = int(pos->blackToMove & 1);
     int quietCount = 0;
+    QuietPicker picker;
+    StartQuietPick(ctx, ply, list, end, picker);
     for (MoveEntry* cur = end - 1; cur >= list; cur--) {
-        if (!PickKiller(ctx, ply, cur, list)) PickHistory(ctx, cur, list);
+        PickQuiet(ctx, ply, cur, list, picker);
         const Move m = cur->move;
         if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
         quietCount++;

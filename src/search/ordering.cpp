@@ -10,7 +10,11 @@
 void ClearKillers(SearchThread& ctx) { memset(ctx.killers, 0, sizeof ctx.killers); }
 
 // All history counters of the context set to 0.
-void ClearHistory(SearchThread& ctx) { memset(ctx.history, 0, sizeof ctx.history); }
+void ClearHistory(SearchThread& ctx) {
+    memset(ctx.history, 0, sizeof ctx.history);
+    ctx.historyWrites[0]++;
+    ctx.historyWrites[1]++;
+}
 
 // Shifts killer 0 into killer 1 unless m already is killer 0.
 void UpdateKiller(SearchThread& ctx, int ply, Move m) {
@@ -22,8 +26,10 @@ void UpdateKiller(SearchThread& ctx, int ply, Move m) {
 
 // Adds depth squared to the counter of m for the side to move (wrapping).
 void UpdateHistory(SearchThread& ctx, int depth, Move m) {
-    uint16_t& h = ctx.history[ctx.current->blackToMove & 1][MoveFrom(m) & 63][MoveTo(m) & 63];
+    const int colour = int(ctx.current->blackToMove & 1);
+    uint16_t& h = ctx.history[colour][MoveFrom(m) & 63][MoveTo(m) & 63];
     h = uint16_t(h + depth * depth);
+    ctx.historyWrites[colour]++;
 }
 
 // Brings a killer of the ply to cur (from below it); true when cur now holds one.
@@ -50,6 +56,43 @@ void PickHistory(const SearchThread& ctx, MoveEntry* cur, MoveEntry* first) {
         if (h > best) {
             std::swap(*e, *cur);
             best = h;
+        }
+    }
+}
+
+// The history counters of the side to move into the info of [first, last].
+static void ReadHistory(const SearchThread& ctx, MoveEntry* first, MoveEntry* last) {
+    const uint16_t(*h)[64] = ctx.history[ctx.current->blackToMove & 1];
+    for (MoveEntry* e = first; e <= last; e++) e->info = h[MoveFrom(e->move) & 63][MoveTo(e->move) & 63];
+}
+
+void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntry* end, QuietPicker& q) {
+    const Move k0 = ctx.killers[ply][0], k1 = ctx.killers[ply][1];
+    q.killersLeft = 0;
+    for (MoveEntry* e = first; e < end; e++) q.killersLeft += e->move == k0 || e->move == k1;
+    if (end > first) ReadHistory(ctx, first, end - 1);
+    q.historySeen = ctx.historyWrites[ctx.current->blackToMove & 1];
+}
+
+// PickKiller, else PickHistory, on the keys in info. The moves at or below
+// cur are those StartQuietPick saw, less the ones picked above cur.
+void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q) {
+    if (q.killersLeft && PickKiller(ctx, ply, cur, first)) {
+        q.killersLeft--;
+        return;
+    }
+    if (cur == first) return;
+    const uint32_t writes = ctx.historyWrites[ctx.current->blackToMove & 1];
+    if (writes != q.historySeen) {
+        ReadHistory(ctx, first, cur);
+        q.historySeen = writes;
+    }
+    // As PickHistory: of equal counters the one nearest to cur stays.
+    int best = cur->info;
+    for (MoveEntry* e = cur - 1; e >= first; e--) {
+        if (e->info > best) {
+            best = e->info;
+            std::swap(*e, *cur);
         }
     }
 }

@@ -13,6 +13,7 @@
 struct SearchThread : PositionStack {
     Move killers[64][2];
     uint16_t history[2][64][64];
+    uint32_t historyWrites[2];  // changes to each side's counters, for the cached picking keys
     uint8_t threadNumber;
     pthread_t handle;
     uint8_t depth;

@@ -39,6 +39,17 @@ bool PickKiller(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* fir
 // Brings the move with the greatest history counter at or below cur to cur.
 void PickHistory(const SearchThread& ctx, MoveEntry* cur, MoveEntry* first);
 
+// The quiet moves of a node picked in the order PickKiller and PickHistory
+// give, at less cost: the killers left are counted, so that the search for
+// them stops once none is left, and the history counters are read into the
+// entries' info once and read again only when the side's counters change.
+struct QuietPicker {
+    int killersLeft;
+    uint32_t historySeen;
+};
+void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntry* end, QuietPicker& q);
+void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q);
+
 // Material balance of the exchange that m starts on its to-square, for the mover.
 int See(const Position& p, Move m);
 
