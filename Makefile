@@ -1,18 +1,45 @@
 # Build, run and test corvanite. `make run` starts the engine in the repository
-# root so that it reads the repository's own corvanite.ini.
+# root so that it reads the repository's own corvanite.ini. `make run` and
+# `make test` first install the Debian packages they need (scripts/need.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+# The binary `make run` starts.
+RUN_BINARY ?= build/corvanite
 
-.PHONY: build run test asan tsan bench clean
+.PHONY: build engine run test asan tsan bench clean install uninstall
 
+# The engine and every test program.
 build:
+	@scripts/need.sh test
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS)
 
-run: build
-	./build/corvanite
+# The engine alone: GoogleTest is not needed for it.
+engine:
+	@scripts/need.sh engine
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS) --target corvanite
+
+run: engine
+	./$(RUN_BINARY)
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The binary and the shipped settings side by side in PREFIX/lib/corvanite
+# (the engine reads the settings beside its binary when the working folder has
+# none), a link in PREFIX/bin. Settings already installed are kept.
+install: engine
+	install -d $(DESTDIR)$(PREFIX)/lib/corvanite $(DESTDIR)$(PREFIX)/bin
+	install -m 755 build/corvanite $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite
+	@if [ -e $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini ]; then \
+	    echo "kept $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini"; \
+	else install -m 644 corvanite.ini $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini; fi
+	ln -sf ../lib/corvanite/corvanite $(DESTDIR)$(PREFIX)/bin/corvanite
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/corvanite $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite
+	@echo "left $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini in place"
 
 asan:
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=address >/dev/null
