@@ -117,8 +117,8 @@ void InitAttacks() {
         kingAttacks[sq] = Steps(sq, KING, 8);
         knightAttacks[sq] = Steps(sq, KNIGHT, 8);
         // No pawn of either side stands on its own back rank, nor on the last rank.
-        pawnAttacksUp[sq] = sq >= 8 && sq < 56 ? Steps(sq, UP, 2) : 0;
-        pawnAttacksDown[sq] = sq >= 16 ? Steps(sq, DOWN, 2) : 0;
+        pawnAttacksUp[sq] = sq >= A2 && sq < A8 ? Steps(sq, UP, 2) : 0;
+        pawnAttacksDown[sq] = sq >= A3 ? Steps(sq, DOWN, 2) : 0;
     }
     for (int a = 0; a < 64; a++) {
         for (int b = 0; b < 64; b++) {
@@ -130,5 +130,5 @@ void InitAttacks() {
                 between[a][b] = SlowBishopAttacks(a, Bit(b)) & SlowBishopAttacks(b, Bit(a));
         }
     }
-    for (int f = 0; f < 8; f++) epCapturers[f] = Steps(32 + f, KING + 3, 2);
+    for (int f = 0; f < 8; f++) epCapturers[f] = Steps(A5 + f, KING + 3, 2);
 }

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "board/squares.h"
+
 struct Magic {
     uint64_t mask;
     uint64_t magic;
@@ -18,9 +20,6 @@ extern uint64_t pawnAttacksUp[64];
 extern uint64_t pawnAttacksDown[64];
 extern uint64_t between[64][64];
 extern uint64_t epCapturers[8];
-
-constexpr uint64_t NOT_H_FILE = 0x7F7F7F7F7F7F7F7FULL;
-constexpr uint64_t NOT_A_FILE = 0xFEFEFEFEFEFEFEFEULL;
 
 // Bishop attacks from sq with the given occupancy.
 inline uint64_t BishopAttacks(int sq, uint64_t occ) {
@@ -39,7 +38,7 @@ inline uint64_t RookAttacks(int sq, uint64_t occ) {
 inline uint64_t QueenAttacks(int sq, uint64_t occ) { return BishopAttacks(sq, occ) | RookAttacks(sq, occ); }
 
 // Squares one rank up and one file aside of every square of b.
-inline uint64_t PawnAttacksUpSet(uint64_t b) { return ((b << 7) & NOT_H_FILE) | ((b << 9) & NOT_A_FILE); }
+inline uint64_t PawnAttacksUpSet(uint64_t b) { return ((b << 7) & NOT_FILE_H) | ((b << 9) & NOT_FILE_A); }
 
 // Attack sets by walking the rays square by square (slow; for checking the tables).
 uint64_t SlowBishopAttacks(int sq, uint64_t occ);

@@ -6,8 +6,6 @@
 #include "board/makemove.h"
 #include "platform/platform.h"
 
-constexpr uint64_t RANK_1 = 0x00000000000000FFULL;
-constexpr uint64_t RANK_8 = 0xFF00000000000000ULL;
 // The last record a game may reach and still leave room for the deepest search.
 constexpr int LAST_GAME_RECORD = STACK_SIZE - SEARCH_RESERVE - 1;
 
@@ -104,17 +102,18 @@ static int ReadPosition(Position& p, const char* fen, bool allowOpponentInCheck 
         for (const char* c = field[2]; *c; c++) {
             const char* at = std::strchr("QKqk", *c);
             if (!at) return 0;
-            static const uint8_t RIGHT[4] = {1, 2, 16, 32};
+            static const uint8_t RIGHT[4] = {CASTLE_OWN_LONG, CASTLE_OWN_SHORT, CASTLE_OPP_LONG,
+                                             CASTLE_OPP_SHORT};
             p.castle |= RIGHT[at - "QKqk"];
         }
     }
     uint64_t kings = Kings(p), rooks = Rooks(p);
-    if (!(kings & white & Bit(4))) p.castle &= ~3;
-    if (!(rooks & white & Bit(0))) p.castle &= ~1;
-    if (!(rooks & white & Bit(7))) p.castle &= ~2;
-    if (!(kings & blackMen & Bit(60))) p.castle &= ~48;
-    if (!(rooks & blackMen & Bit(56))) p.castle &= ~16;
-    if (!(rooks & blackMen & Bit(63))) p.castle &= ~32;
+    if (!(kings & white & Bit(E1))) p.castle &= ~CASTLE_OWN;
+    if (!(rooks & white & Bit(A1))) p.castle &= ~CASTLE_OWN_LONG;
+    if (!(rooks & white & Bit(H1))) p.castle &= ~CASTLE_OWN_SHORT;
+    if (!(kings & blackMen & Bit(E8))) p.castle &= ~CASTLE_OPP;
+    if (!(rooks & blackMen & Bit(A8))) p.castle &= ~CASTLE_OPP_LONG;
+    if (!(rooks & blackMen & Bit(H8))) p.castle &= ~CASTLE_OPP_SHORT;
 
     // 6. Halfmove clock.
     if (n > 4 && !ReadClock(field[4], p.rule50)) return 0;
@@ -124,13 +123,13 @@ static int ReadPosition(Position& p, const char* fen, bool allowOpponentInCheck 
 
     // 8. En passant. A field that some pawn could use must name a pawn that
     //    has just passed an empty square; one that no pawn can use stays as it is.
-    p.epFile = 8;
+    p.epFile = NO_EP_FILE;
     if (std::strcmp(field[3], "-")) {
         const char* ep = field[3];
         if (ep[0] < 'a' || ep[0] > 'h' || ep[1] != (black ? '3' : '6')) return 0;
         int f = ep[0] - 'a';
         if ((epCapturers[f] & Pawns(p) & p.stm) &&
-            (!(Pawns(p) & Opponent(p) & Bit(32 + f)) || (Occupancy(p) & Bit(40 + f))))
+            (!(Pawns(p) & Opponent(p) & Bit(EpSquare(f) - 8)) || (Occupancy(p) & Bit(EpSquare(f)))))
             return 0;
         p.epFile = uint8_t(f);
     }
@@ -214,12 +213,12 @@ int WriteFen(const Position& position, char* buf) {
     *out++ = position.blackToMove ? 'b' : 'w';
     *out++ = ' ';
     if (!p.castle) *out++ = '-';
-    if (p.castle & 2) *out++ = 'K';
-    if (p.castle & 1) *out++ = 'Q';
-    if (p.castle & 32) *out++ = 'k';
-    if (p.castle & 16) *out++ = 'q';
+    if (p.castle & CASTLE_OWN_SHORT) *out++ = 'K';
+    if (p.castle & CASTLE_OWN_LONG) *out++ = 'Q';
+    if (p.castle & CASTLE_OPP_SHORT) *out++ = 'k';
+    if (p.castle & CASTLE_OPP_LONG) *out++ = 'q';
     *out++ = ' ';
-    if (p.epFile == 8) {
+    if (p.epFile == NO_EP_FILE) {
         *out++ = '-';
     } else {
         *out++ = char('a' + p.epFile);

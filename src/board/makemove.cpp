@@ -10,16 +10,16 @@ static inline void TogglePiece(uint64_t& b0, uint64_t& b1, uint64_t& b2, int pie
     if (piece & 4) b2 ^= squares;
 }
 
-// Castling rights kept when an own rook leaves a square (0 and 7) and when a
-// capture lands on a square (the opponent's rook squares 56 and 63).
+// Castling rights kept when an own rook leaves a square (a1 and h1) and when a
+// capture lands on a square (the opponent's rook squares a8 and h8).
 struct CastleKeep {
     uint8_t leave[64], land[64];
     constexpr CastleKeep() : leave(), land() {
-        for (int sq = 0; sq < 64; sq++) leave[sq] = land[sq] = 0x33;
-        leave[0] = 0x32;
-        leave[7] = 0x31;
-        land[56] = 0x23;
-        land[63] = 0x13;
+        for (int sq = 0; sq < 64; sq++) leave[sq] = land[sq] = CASTLE_ALL;
+        leave[A1] = CASTLE_ALL & ~CASTLE_OWN_LONG;
+        leave[H1] = CASTLE_ALL & ~CASTLE_OWN_SHORT;
+        land[A8] = CASTLE_ALL & ~CASTLE_OPP_LONG;
+        land[H8] = CASTLE_ALL & ~CASTLE_OPP_SHORT;
     }
 };
 static constexpr CastleKeep CASTLE_KEEP;
@@ -64,16 +64,16 @@ Position* MakeMove(Position* p, Move m) {
             stm ^= fromTo;
             b1 ^= fromTo;
             b2 ^= fromTo;
-            castle &= 0x30;
+            castle &= CASTLE_OPP;
             k ^= own[KING][from] ^ own[KING][to];
             reversible = true;
             break;
-        case 9:
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14: {
+        case KIND_CAPTURE + PAWN:
+        case KIND_CAPTURE + KNIGHT:
+        case KIND_CAPTURE + BISHOP:
+        case KIND_CAPTURE + ROOK:
+        case KIND_CAPTURE + QUEEN:
+        case KIND_CAPTURE + KING: {
             int piece = kind - KIND_CAPTURE;
             int victim = PieceAt(*p, to);
             uint64_t toBit = Bit(to);
@@ -81,7 +81,7 @@ Position* MakeMove(Position* p, Move m) {
             TogglePiece(b0, b1, b2, piece, fromTo);
             stm ^= fromTo;
             if (piece == ROOK) castle &= CASTLE_KEEP.leave[from];
-            if (piece == KING) castle &= 0x30;
+            if (piece == KING) castle &= CASTLE_OPP;
             castle &= CASTLE_KEEP.land[to];
             k ^= opp[victim][to ^ 56] ^ own[piece][from] ^ own[piece][to];
             break;
@@ -104,19 +104,19 @@ Position* MakeMove(Position* p, Move m) {
             break;
         }
         case KIND_SHORT_CASTLE:
-            stm ^= 0xF0;
-            b1 ^= 0x50;
-            b2 ^= 0xF0;
-            castle &= 0x30;
-            k ^= own[KING][4] ^ own[KING][6] ^ own[ROOK][7] ^ own[ROOK][5];
+            stm ^= SHORT_CASTLE_KING | SHORT_CASTLE_ROOK;
+            b1 ^= SHORT_CASTLE_KING;
+            b2 ^= SHORT_CASTLE_KING | SHORT_CASTLE_ROOK;
+            castle &= CASTLE_OPP;
+            k ^= own[KING][E1] ^ own[KING][G1] ^ own[ROOK][H1] ^ own[ROOK][F1];
             reversible = true;
             break;
         case KIND_LONG_CASTLE:
-            stm ^= 0x1D;
-            b1 ^= 0x14;
-            b2 ^= 0x1D;
-            castle &= 0x30;
-            k ^= own[KING][4] ^ own[KING][2] ^ own[ROOK][0] ^ own[ROOK][3];
+            stm ^= LONG_CASTLE_KING | LONG_CASTLE_ROOK;
+            b1 ^= LONG_CASTLE_KING;
+            b2 ^= LONG_CASTLE_KING | LONG_CASTLE_ROOK;
+            castle &= CASTLE_OPP;
+            k ^= own[KING][E1] ^ own[KING][C1] ^ own[ROOK][A1] ^ own[ROOK][D1];
             reversible = true;
             break;
         case KIND_EN_PASSANT:
@@ -132,7 +132,7 @@ Position* MakeMove(Position* p, Move m) {
 
     // Side, en passant and the fifty-move counter.
     k ^= keySide[0] ^ keyEnPassant[p->epFile];
-    q->epFile = 8;
+    q->epFile = NO_EP_FILE;
     if (kind == KIND_PAWN && to - from == 16) {
         q->epFile = uint8_t(to & 7);
         k ^= keyEnPassant[to & 7];
@@ -144,7 +144,7 @@ Position* MakeMove(Position* p, Move m) {
     q->typeBit0 = __builtin_bswap64(b0);
     q->typeBit1 = __builtin_bswap64(b1);
     q->typeBit2 = __builtin_bswap64(b2);
-    q->castle = uint8_t((castle >> 4) | (castle << 4));
+    q->castle = TurnCastle(castle);
     q->blackToMove = p->blackToMove ^ 1;
     q->key = k ^ keyCastle[q->castle];
 
@@ -169,7 +169,7 @@ Position* MakeNullMove(Position* p) {
     Position* q = p + 1;
     *q = *p;
     FlipBoard(*q);
-    q->epFile = 8;
+    q->epFile = NO_EP_FILE;
     q->rule50 = 0;
     q->repeats = 0;
     q->historyPlies = p->historyPlies + 1;

@@ -7,18 +7,15 @@
 // Byte 0 kind, byte 1 from, byte 2 to (stored orientation), byte 3 promotion code.
 typedef uint32_t Move;
 
-enum : int {
-    KIND_PAWN = 1,
-    KIND_CAPTURE = 8,
-    KIND_PROMOTION = 17,
-    KIND_CAPTURE_PROMOTION = 25,
-    KIND_SHORT_CASTLE = 22,
-    KIND_LONG_CASTLE = 38,
-    KIND_EN_PASSANT = 41,
-};
-
-constexpr Move SHORT_CASTLE_MOVE = 0x00060416;
-constexpr Move LONG_CASTLE_MOVE = 0x00020426;
+// Move kinds. A plain move's kind is the piece code of the man moved (KIND_PAWN
+// is PAWN), a capture's is KIND_CAPTURE plus that code (KIND_CAPTURE + ROOK).
+constexpr int KIND_PAWN = PAWN;
+constexpr int KIND_CAPTURE = 8;
+constexpr int KIND_PROMOTION = 17;
+constexpr int KIND_CAPTURE_PROMOTION = 25;
+constexpr int KIND_SHORT_CASTLE = 22;
+constexpr int KIND_LONG_CASTLE = 38;
+constexpr int KIND_EN_PASSANT = 41;
 
 struct MoveEntry {
     Move move;
@@ -34,18 +31,20 @@ struct PvLine {
     Move moves[64];
 };
 
-inline Move MoveWord(int kind, int from, int to, int promo) {
+constexpr Move MoveWord(int kind, int from, int to, int promo) {
     return Move(kind) | (Move(from) << 8) | (Move(to) << 16) | (Move(promo) << 24);
 }
+constexpr Move SHORT_CASTLE_MOVE = MoveWord(KIND_SHORT_CASTLE, E1, G1, 0);
+constexpr Move LONG_CASTLE_MOVE = MoveWord(KIND_LONG_CASTLE, E1, C1, 0);
 inline int MoveKind(Move m) { return int(m & 0xFF); }
 inline int MoveFrom(Move m) { return int((m >> 8) & 0xFF); }
 inline int MoveTo(Move m) { return int((m >> 16) & 0xFF); }
 inline int MovePromo(Move m) { return int(m >> 24); }
-inline bool IsCapture(Move m) { return (m & 8) != 0; }
-// Plain moves of kinds 1..6 and castling: the moves killers and history keep.
+inline bool IsCapture(Move m) { return (m & KIND_CAPTURE) != 0; }
+// Plain moves of a pawn or a piece and castling: the moves killers and history keep.
 inline bool IsQuiet(Move m) {
     int k = MoveKind(m);
-    return (k >= 1 && k <= 6) || k == KIND_SHORT_CASTLE || k == KIND_LONG_CASTLE;
+    return (k >= KIND_PAWN && k <= KING) || k == KIND_SHORT_CASTLE || k == KIND_LONG_CASTLE;
 }
 
 // Writes the coordinate text (e2e4, e7e8q) of m into out (6 characters).

@@ -3,10 +3,6 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 
-constexpr uint64_t RANK_4 = 0x00000000FF000000ULL;
-constexpr uint64_t RANK_7 = 0x00FF000000000000ULL;
-constexpr uint64_t RANK_8 = 0xFF00000000000000ULL;
-
 // Appends one move of the given kind from `from` to every square of `targets`.
 static MoveEntry* AddMoves(MoveEntry* out, int kind, int from, uint64_t targets) {
     for (; targets; targets &= targets - 1) (out++)->move = MoveWord(kind, from, Lsb(targets), 0);
@@ -48,20 +44,20 @@ static MoveEntry* AddPawnPushes(MoveEntry* out, uint64_t targets, int back) {
 static bool Attacked(const Position& p, int sq) { return AttackersOf(p, sq, Occupancy(p), Opponent(p)) != 0; }
 
 static bool CanCastleLong(const Position& p) {
-    return (p.castle & 1) && !(Occupancy(p) & 0x0EULL) && !Attacked(p, 2) && !Attacked(p, 3) &&
-           !Attacked(p, 4);
+    return (p.castle & CASTLE_OWN_LONG) && !(Occupancy(p) & LONG_CASTLE_EMPTY) && !Attacked(p, C1) &&
+           !Attacked(p, D1) && !Attacked(p, E1);
 }
 
 static bool CanCastleShort(const Position& p) {
-    return (p.castle & 2) && !(Occupancy(p) & 0x60ULL) && !Attacked(p, 4) && !Attacked(p, 5) &&
-           !Attacked(p, 6);
+    return (p.castle & CASTLE_OWN_SHORT) && !(Occupancy(p) & SHORT_CASTLE_EMPTY) && !Attacked(p, E1) &&
+           !Attacked(p, F1) && !Attacked(p, G1);
 }
 
 // Appends the en-passant captures of p.
 static MoveEntry* AddEnPassant(MoveEntry* out, const Position& p) {
-    if (p.epFile == 8) return out;
+    if (p.epFile == NO_EP_FILE) return out;
     for (uint64_t b = epCapturers[p.epFile] & Pawns(p) & p.stm; b; b &= b - 1) {
-        out->move = MoveWord(KIND_EN_PASSANT, Lsb(b), 40 + p.epFile, 0);
+        out->move = MoveWord(KIND_EN_PASSANT, Lsb(b), EpSquare(p.epFile), 0);
         out->info = 21;
         out++;
     }
@@ -145,8 +141,8 @@ MoveEntry* GenerateQuietChecks(const Position& p, MoveEntry* out) {
     uint64_t single = ((Pawns(p) & own) << 8) & empty & ~RANK_8;
     out = AddPawnPushes(out, single & pawnAttacksDown[ek], 8);
     out = AddPawnPushes(out, (single << 8) & empty & RANK_4 & pawnAttacksDown[ek], 16);
-    if ((RookAttacks(3, occ) & Bit(ek)) && CanCastleLong(p)) (out++)->move = LONG_CASTLE_MOVE;
-    if ((RookAttacks(5, occ) & Bit(ek)) && CanCastleShort(p)) (out++)->move = SHORT_CASTLE_MOVE;
+    if ((RookAttacks(D1, occ) & Bit(ek)) && CanCastleLong(p)) (out++)->move = LONG_CASTLE_MOVE;
+    if ((RookAttacks(F1, occ) & Bit(ek)) && CanCastleShort(p)) (out++)->move = SHORT_CASTLE_MOVE;
     if (!d) return out;
 
     // 9-14. Discovered checks.
@@ -258,10 +254,10 @@ int CountLegal(const Position& p) {
     uint64_t pawns = Pawns(p) & own;
     uint64_t free = pawns & ~pinned;
     uint64_t single = (free << 8) & empty;
-    uint64_t twice = ((single & 0x0000000000FF0000ULL) << 8) & empty & target;
+    uint64_t twice = ((single & RANK_3) << 8) & empty & target;
     single &= target;
-    uint64_t left = ((free << 7) & NOT_H_FILE) & opp & target;
-    uint64_t right = ((free << 9) & NOT_A_FILE) & opp & target;
+    uint64_t left = ((free << 7) & NOT_FILE_H) & opp & target;
+    uint64_t right = ((free << 9) & NOT_FILE_A) & opp & target;
     n += PopCount(single & ~RANK_8) + PopCount(twice) + PopCount(left & ~RANK_8) + PopCount(right & ~RANK_8);
     n += 4 * (PopCount(single & RANK_8) + PopCount(left & RANK_8) + PopCount(right & RANK_8));
     for (uint64_t b = pawns & pinned; b; b &= b - 1) {
@@ -270,16 +266,16 @@ int CountLegal(const Position& p) {
         uint64_t moves = pawnAttacksUp[s] & opp;
         if (empty & Bit(s + 8)) {
             moves |= Bit(s + 8);
-            if (s < 16 && (empty & Bit(s + 16))) moves |= Bit(s + 16);
+            if (s < A3 && (empty & Bit(s + 16))) moves |= Bit(s + 16);
         }
         moves &= allowed;
         n += PopCount(moves & ~RANK_8) + 4 * PopCount(moves & RANK_8);
     }
 
     // En passant: the two vanishing pawns can uncover anything, so test each.
-    if (p.epFile != 8)
+    if (p.epFile != NO_EP_FILE)
         for (uint64_t b = epCapturers[p.epFile] & pawns; b; b &= b - 1)
-            n += !MoveIsIllegal(p, MoveWord(KIND_EN_PASSANT, Lsb(b), 40 + p.epFile, 0));
+            n += !MoveIsIllegal(p, MoveWord(KIND_EN_PASSANT, Lsb(b), EpSquare(p.epFile), 0));
     if (!checkers) n += CanCastleLong(p) + CanCastleShort(p);
     return n;
 }

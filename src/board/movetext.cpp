@@ -38,9 +38,9 @@ Move TextToMove(const Position& p, const char* text) {
             break;
     }
     int kind = PieceAt(p, from);
-    if (kind == PAWN && to >= 56)
+    if (kind == PAWN && to >= A8)
         kind = KIND_PROMOTION;
-    else if (kind == PAWN && p.epFile != 8 && to == 40 + p.epFile && (from & 7) != (to & 7))
+    else if (kind == PAWN && p.epFile != NO_EP_FILE && to == EpSquare(p.epFile) && (from & 7) != (to & 7))
         kind = KIND_EN_PASSANT;
     else if (kind == KING && to == from + 2)
         kind = KIND_SHORT_CASTLE;

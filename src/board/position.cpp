@@ -16,7 +16,7 @@ void FlipBoard(Position& p) {
     p.typeBit0 = __builtin_bswap64(p.typeBit0);
     p.typeBit1 = __builtin_bswap64(p.typeBit1);
     p.typeBit2 = __builtin_bswap64(p.typeBit2);
-    p.castle = uint8_t((p.castle >> 4) | (p.castle << 4));
+    p.castle = TurnCastle(p.castle);
     p.blackToMove ^= 1;
 }
 
@@ -28,8 +28,8 @@ Position* NewGame(PositionStack& st) {
     p.typeBit0 = 0x2CFF00000000FF2CULL;
     p.typeBit1 = 0x7600000000000076ULL;
     p.typeBit2 = 0x9900000000000099ULL;
-    p.castle = 0x33;
-    p.epFile = 8;
+    p.castle = CASTLE_ALL;
+    p.epFile = NO_EP_FILE;
     p.key = FullKey(p);
     return &p;
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/squares.h"
+
 // Piece codes; the colour of a piece follows from the stm plane.
 enum : int { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
 
@@ -12,8 +14,8 @@ struct Position {
     uint64_t typeBit0;  // piece code bit 0, both colours
     uint64_t typeBit1;  // piece code bit 1
     uint64_t typeBit2;  // piece code bit 2
-    uint8_t castle;     // bit 0/1 own long/short, bit 4/5 opponent long/short
-    uint8_t epFile;     // 0..7, 8 = none
+    uint8_t castle;     // CASTLE_* bits
+    uint8_t epFile;     // 0..7, NO_EP_FILE = none
     uint8_t rule50;
     uint8_t repeats;
     uint32_t blackToMove;
@@ -53,7 +55,6 @@ inline int PieceAt(const Position& p, int sq) {
 
 inline int Lsb(uint64_t b) { return __builtin_ctzll(b); }
 inline int PopCount(uint64_t b) { return __builtin_popcountll(b); }
-inline uint64_t Bit(int sq) { return 1ULL << sq; }
 
 // Turns the record to the other side's point of view, in place.
 void FlipBoard(Position& p);

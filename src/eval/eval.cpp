@@ -98,7 +98,7 @@ inline int Mirror(int sq) { return sq ^ 56; }
 inline int Rank(int sq) { return sq >> 3; }
 inline int Clamp8(int n) { return n < 8 ? n : 8; }
 // The king's square; a missing king reads as h8 rather than as garbage.
-inline int KingSquare(uint64_t king) { return Lsb(king | (1ULL << 63)); }
+inline int KingSquare(uint64_t king) { return Lsb(king | Bit(H8)); }
 
 // Pawn-structure terms of the own pawns (the cached part of a pass).
 template <bool Record>
@@ -176,7 +176,7 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
     s.total += pawn.score;
 
     // 2. Own pawns near either king. Pawns on the back ranks attack nothing.
-    const int pawnAttackers = PopCount(ownPawns & ~(RANK_1 | (RANK_1 << 56)) & DownAttacks(enemyZone));
+    const int pawnAttackers = PopCount(ownPawns & ~(RANK_1 | RANK_8) & DownAttacks(enemyZone));
     attack.weight += 5 * pawnAttackers;
     attack.attackers += pawnAttackers;
     const int shield =
@@ -245,8 +245,8 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
         s.Add(S_ROOK_ADJUST, ROOK_PAWN_ADJUST[ownPawnCount]);
         s.Add(S_ROOK_PST, ROOK_PST[Mirror(sq)]);
         if (!pawns) continue;
-        if (((ownKing == 5 || ownKing == 6) && (sq == 6 || sq == 7 || sq == 15)) ||
-            ((ownKing == 1 || ownKing == 2) && (sq == 0 || sq == 1 || sq == 8)))
+        if (((ownKing == F1 || ownKing == G1) && (sq == G1 || sq == H1 || sq == H2)) ||
+            ((ownKing == B1 || ownKing == C1) && (sq == A1 || sq == B1 || sq == A2)))
             s.Add(S_ROOK_TRAPPED, -30);
         if (enemyHasManyPawns && (outposts & Bit(sq)) && someFileWithoutOwnPawn) s.Add(S_ROOK_OUTPOST, 15);
         const uint64_t file = FileMask(sq);

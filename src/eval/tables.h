@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "board/squares.h"
+
 namespace evaltables {
 
 // Piece-square values as seen from the evaluated side, written with rank 8 on
@@ -110,24 +112,19 @@ constexpr std::array<int16_t, 100> KING_SAFETY = [] {
 }();
 constexpr int MAX_ATTACK_WEIGHT = 99;
 
-constexpr uint64_t FILE_A = 0x0101010101010101ULL;
-constexpr uint64_t RANK_1 = 0xFFULL;
-constexpr uint64_t RANK_7 = RANK_1 << 48;
-constexpr uint64_t RANK_2_3 = 0xFFFF00ULL;
-constexpr uint64_t NOT_FILE_A = 0xFEFEFEFEFEFEFEFEULL;
-constexpr uint64_t NOT_FILE_H = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t RANK_2_3 = RANK_2 | RANK_3;
 constexpr uint64_t LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
 constexpr uint64_t LONG_DIAGONALS = 0x8142241818244281ULL;
-// d4 e4 c5 d5 e5 f5 c6 d6 e6 f6.
-constexpr uint64_t OUTPOST_SQUARES = (1ULL << 27) | (1ULL << 28) | (0xFULL << 34) | (0xFULL << 42);
+constexpr uint64_t OUTPOST_SQUARES =
+    Bit(D4) | Bit(E4) | Bit(C5) | Bit(D5) | Bit(E5) | Bit(F5) | Bit(C6) | Bit(D6) | Bit(E6) | Bit(F6);
 
 constexpr std::array<int8_t, 64> KNIGHT_OUTPOST_BONUS = [] {
     std::array<int8_t, 64> t{};
-    t[27] = t[28] = 20;
-    t[34] = t[37] = 24;
-    t[35] = t[36] = 30;
-    t[42] = t[45] = 32;
-    t[43] = t[44] = 40;
+    t[D4] = t[E4] = 20;
+    t[C5] = t[F5] = 24;
+    t[D5] = t[E5] = 30;
+    t[C6] = t[F6] = 32;
+    t[D6] = t[E6] = 40;
     return t;
 }();
 
@@ -179,16 +176,16 @@ constexpr std::array<uint64_t, 64> DIAGONALS = [] {
 // Enemy pawn squares that trap a knight or a bishop standing on the square.
 constexpr std::array<uint64_t, 64> KNIGHT_TRAP = [] {
     std::array<uint64_t, 64> t{};
-    t[56] = SquareBit(0, 6) | SquareBit(2, 6);  // a8: a7, c7
-    t[48] = SquareBit(0, 5) | SquareBit(1, 6);  // a7: a6, b7
-    t[63] = SquareBit(5, 6) | SquareBit(7, 6);  // h8: f7, h7
-    t[55] = SquareBit(7, 5) | SquareBit(6, 6);  // h7: h6, g7
+    t[A8] = Bit(A7) | Bit(C7);
+    t[A7] = Bit(A6) | Bit(B7);
+    t[H8] = Bit(F7) | Bit(H7);
+    t[H7] = Bit(H6) | Bit(G7);
     return t;
 }();
 constexpr std::array<uint64_t, 64> BISHOP_TRAP = [] {
     std::array<uint64_t, 64> t{};
-    t[48] = SquareBit(1, 5);  // a7: b6
-    t[55] = SquareBit(6, 5);  // h7: g6
+    t[A7] = Bit(B6);
+    t[H7] = Bit(G6);
     return t;
 }();
 

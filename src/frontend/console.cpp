@@ -111,7 +111,7 @@ static void Invert() {
     FlipBoard(p);
     // The en-passant right was the passing side's; kept, it would let a pawn
     // capture onto a square behind its own pawn.
-    p.epFile = 8;
+    p.epFile = NO_EP_FILE;
 }
 
 static bool IsSquareText(const char* s) { return s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8'; }

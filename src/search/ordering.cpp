@@ -108,7 +108,7 @@ int See(const Position& pos, Move m) {
 
     // 1. The first gain.
     int first;
-    if ((p->epFile != 8 && to == 40 + p->epFile) || kind == KIND_PROMOTION)
+    if ((p->epFile != NO_EP_FILE && to == EpSquare(p->epFile)) || kind == KIND_PROMOTION)
         first = SEE_VALUE[PAWN];
     else
         first = SEE_VALUE[PieceAt(*p, to)];
@@ -138,7 +138,7 @@ int See(const Position& pos, Move m) {
         type[PAWN] &= ~Bit(to - 8);
         side[1] &= ~Bit(to - 8);
     } else if (kind == KIND_SHORT_CASTLE || kind == KIND_LONG_CASTLE) {
-        const uint64_t rookMove = kind == KIND_SHORT_CASTLE ? (Bit(7) | Bit(5)) : (Bit(0) | Bit(3));
+        const uint64_t rookMove = kind == KIND_SHORT_CASTLE ? SHORT_CASTLE_ROOK : LONG_CASTLE_ROOK;
         type[ROOK] ^= rookMove;
         side[0] ^= rookMove;
     }
@@ -196,11 +196,12 @@ bool IsLosingCapture(const Position& p, Move m) {
 bool MoveIsPseudoLegal(const Position& p, Move m) {
     const uint64_t occ = Occupancy(p), own = p.stm, opp = occ ^ own;
     if (m == SHORT_CASTLE_MOVE)
-        return (p.castle & 2) && !(occ & (Bit(5) | Bit(6))) && !AttackersOf(p, 4, occ, opp) &&
-               !AttackersOf(p, 5, occ, opp) && !AttackersOf(p, 6, occ, opp);
+        return (p.castle & CASTLE_OWN_SHORT) && !(occ & SHORT_CASTLE_EMPTY) &&
+               !AttackersOf(p, E1, occ, opp) && !AttackersOf(p, F1, occ, opp) &&
+               !AttackersOf(p, G1, occ, opp);
     if (m == LONG_CASTLE_MOVE)
-        return (p.castle & 1) && !(occ & (Bit(1) | Bit(2) | Bit(3))) && !AttackersOf(p, 2, occ, opp) &&
-               !AttackersOf(p, 3, occ, opp) && !AttackersOf(p, 4, occ, opp);
+        return (p.castle & CASTLE_OWN_LONG) && !(occ & LONG_CASTLE_EMPTY) && !AttackersOf(p, C1, occ, opp) &&
+               !AttackersOf(p, D1, occ, opp) && !AttackersOf(p, E1, occ, opp);
 
     const int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m), promo = MovePromo(m);
     if (from > 63 || to > 63 || !(own & Bit(from))) return false;
@@ -227,29 +228,29 @@ bool MoveIsPseudoLegal(const Position& p, Move m) {
 
     switch (kind) {
         case KIND_PAWN:
-            if (piece != PAWN || promo || to >= 56 || (occ & target)) return false;
-            return to == from + 8 || (from / 8 == 1 && to == from + 16 && !(occ & Bit(from + 8)));
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
+            if (piece != PAWN || promo || to >= A8 || (occ & target)) return false;
+            return to == from + 8 || ((Bit(from) & RANK_2) && to == from + 16 && !(occ & Bit(from + 8)));
+        case KNIGHT:
+        case BISHOP:
+        case ROOK:
+        case QUEEN:
+        case KING:
             return piece == kind && !promo && !(occ & target) && reaches(kind);
-        case 9:
-            return piece == PAWN && !promo && from < 48 && (opp & target) && (pawnAttacksUp[from] & target);
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-            return piece == kind - 8 && !promo && (opp & target) && reaches(kind - 8);
+        case KIND_CAPTURE + PAWN:
+            return piece == PAWN && !promo && from < A7 && (opp & target) && (pawnAttacksUp[from] & target);
+        case KIND_CAPTURE + KNIGHT:
+        case KIND_CAPTURE + BISHOP:
+        case KIND_CAPTURE + ROOK:
+        case KIND_CAPTURE + QUEEN:
+        case KIND_CAPTURE + KING:
+            return piece == kind - KIND_CAPTURE && !promo && (opp & target) && reaches(kind - KIND_CAPTURE);
         case KIND_PROMOTION:
-            return piece == PAWN && promoOk && from / 8 == 6 && to == from + 8 && !(occ & target);
+            return piece == PAWN && promoOk && (Bit(from) & RANK_7) && to == from + 8 && !(occ & target);
         case KIND_CAPTURE_PROMOTION:
-            return piece == PAWN && promoOk && from / 8 == 6 && (opp & target) &&
+            return piece == PAWN && promoOk && (Bit(from) & RANK_7) && (opp & target) &&
                    (pawnAttacksUp[from] & target);
         case KIND_EN_PASSANT:
-            return piece == PAWN && !promo && p.epFile < 8 && to == 40 + p.epFile &&
+            return piece == PAWN && !promo && p.epFile < NO_EP_FILE && to == EpSquare(p.epFile) &&
                    (epCapturers[p.epFile] & Bit(from));
         default:
             return false;

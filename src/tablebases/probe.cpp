@@ -5,7 +5,7 @@
 #include "tablebases/tablebases.h"
 #include "tablebases/tbinternal.h"
 
-static constexpr uint64_t PAWN_EDGE_RANKS = 0xFF000000000000FFULL;
+static constexpr uint64_t PAWN_EDGE_RANKS = RANK_1 | RANK_8;
 
 // Where a position stands in a table: colour swap, square flip and stored side.
 struct Orientation {
@@ -167,7 +167,7 @@ int probeWdl(Position* pos, int* success) {
     int v = wdlSearch(pos, -2, 2, success);
 
     // 2. En passant is left out of the tables.
-    if (pos->epFile == 8) return v;
+    if (pos->epFile == NO_EP_FILE) return v;
     if (*success == 0) return 0;
 
     // 3. The legal en-passant captures.
@@ -387,7 +387,7 @@ static int DtzProbe(Position* pos, int* success, bool nested) {
     } while (false);
 
     // 7. En passant, which the tables leave out.
-    if (pos->epFile == 8) return v;
+    if (pos->epFile == NO_EP_FILE) return v;
     if (*success == 0) return 0;
     int legal, epMoves;
     const int epBest = EnPassantBest(pos, &legal, &epMoves, success);

@@ -50,32 +50,32 @@ TEST(Attacks, MasksAndSubTablesAreLaidOutInOrder) {
 
 TEST(Attacks, SliderExamples) {
     // Rook a1: the a-file and the first rank; a piece on a4 stops the file there.
-    EXPECT_EQ(RookAttacks(0, 0), 0x01010101010101FEULL);
-    EXPECT_EQ(RookAttacks(0, Bit(24)), Squares({8, 16, 24, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(RookAttacks(A1, 0), 0x01010101010101FEULL);
+    EXPECT_EQ(RookAttacks(A1, Bit(A4)), Squares({A2, A3, A4, B1, C1, D1, E1, F1, G1, H1}));
     // Bishop d4 with f6 and b2 occupied.
-    EXPECT_EQ(BishopAttacks(27, Bit(45) | Bit(9)), Squares({34, 41, 48, 36, 45, 18, 9, 20, 13, 6}));
-    EXPECT_EQ(QueenAttacks(27, 0), BishopAttacks(27, 0) | RookAttacks(27, 0));
+    EXPECT_EQ(BishopAttacks(D4, Bit(F6) | Bit(B2)), Squares({C5, B6, A7, E5, F6, C3, B2, E3, F2, G1}));
+    EXPECT_EQ(QueenAttacks(D4, 0), BishopAttacks(D4, 0) | RookAttacks(D4, 0));
 }
 
 TEST(Attacks, PlainTables) {
-    EXPECT_EQ(between[0][63], 0x0040201008040200ULL);
-    EXPECT_EQ(between[0][17], 0u);  // a1, b3: no common line
-    EXPECT_EQ(between[4][6], Bit(5));
-    EXPECT_EQ(between[4][5], 0u);
-    EXPECT_EQ(between[7][7], 0u);
-    EXPECT_EQ(between[60][4], 0x0010101010101000ULL);
-    EXPECT_EQ(pawnAttacksUp[0], 0u);
-    EXPECT_EQ(pawnAttacksDown[8], 0u);
-    EXPECT_EQ(pawnAttacksUp[8], Bit(17));
-    EXPECT_EQ(pawnAttacksUp[28], Bit(35) | Bit(37));
-    EXPECT_EQ(pawnAttacksUp[60], 0u);
-    EXPECT_EQ(pawnAttacksDown[20], Bit(11) | Bit(13));
-    EXPECT_EQ(epCapturers[0], Bit(33));
-    EXPECT_EQ(epCapturers[7], Bit(38));
-    EXPECT_EQ(epCapturers[4], Bit(35) | Bit(37));
-    EXPECT_EQ(kingAttacks[0], Squares({1, 8, 9}));
-    EXPECT_EQ(PopCount(kingAttacks[27]), 8);
-    EXPECT_EQ(knightAttacks[0], Squares({10, 17}));
-    EXPECT_EQ(knightAttacks[63], Squares({46, 53}));
-    EXPECT_EQ(PawnAttacksUpSet(Bit(0) | Bit(15)), Bit(9) | Bit(22));
+    EXPECT_EQ(between[A1][H8], 0x0040201008040200ULL);
+    EXPECT_EQ(between[A1][B3], 0u);  // no common line
+    EXPECT_EQ(between[E1][G1], Bit(F1));
+    EXPECT_EQ(between[E1][F1], 0u);
+    EXPECT_EQ(between[H1][H1], 0u);
+    EXPECT_EQ(between[E8][E1], 0x0010101010101000ULL);
+    EXPECT_EQ(pawnAttacksUp[A1], 0u);
+    EXPECT_EQ(pawnAttacksDown[A2], 0u);
+    EXPECT_EQ(pawnAttacksUp[A2], Bit(B3));
+    EXPECT_EQ(pawnAttacksUp[E4], Bit(D5) | Bit(F5));
+    EXPECT_EQ(pawnAttacksUp[E8], 0u);
+    EXPECT_EQ(pawnAttacksDown[E3], Bit(D2) | Bit(F2));
+    EXPECT_EQ(epCapturers[0], Bit(B5));
+    EXPECT_EQ(epCapturers[7], Bit(G5));
+    EXPECT_EQ(epCapturers[4], Bit(D5) | Bit(F5));
+    EXPECT_EQ(kingAttacks[A1], Squares({B1, A2, B2}));
+    EXPECT_EQ(PopCount(kingAttacks[D4]), 8);
+    EXPECT_EQ(knightAttacks[A1], Squares({C2, B3}));
+    EXPECT_EQ(knightAttacks[H8], Squares({G6, F7}));
+    EXPECT_EQ(PawnAttacksUpSet(Bit(A1) | Bit(H2)), Bit(B2) | Bit(G3));
 }

@@ -26,29 +26,29 @@ TEST(Fen, AcceptedFieldValues) {
         uint32_t black;
     };
     static const Case CASES[] = {
-        {"8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -", 0, 8, 0, 0},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 0x33, 8, 0, 1},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", 0x21, 8, 0, 1},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 0x12, 8, 0, 0},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w qKKq - 0 1", 0x12, 8, 0, 0},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 300 1", 0, 8, 44, 0},
+        {"8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -", 0, NO_EP_FILE, 0, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", CASTLE_ALL, NO_EP_FILE, 0, 1},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", CASTLE_OWN_LONG | CASTLE_OPP_SHORT, NO_EP_FILE, 0, 1},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", CASTLE_OWN_SHORT | CASTLE_OPP_LONG, NO_EP_FILE, 0, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w qKKq - 0 1", CASTLE_OWN_SHORT | CASTLE_OPP_LONG, NO_EP_FILE, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 300 1", 0, NO_EP_FILE, 44, 0},
         // Rights without their king or rook are dropped.
-        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", 0, 8, 0, 0},
-        {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", 0x12, 8, 0, 0},
-        {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 0x30, 8, 0, 0},
-        {"r3k2r/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", 0x30, 8, 0, 0},
-        {"1n2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0x23, 8, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", 0, NO_EP_FILE, 0, 0},
+        {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", CASTLE_OWN_SHORT | CASTLE_OPP_LONG, NO_EP_FILE, 0, 0},
+        {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", CASTLE_OPP, NO_EP_FILE, 0, 0},
+        {"r3k2r/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", CASTLE_OPP, NO_EP_FILE, 0, 0},
+        {"1n2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", CASTLE_OWN | CASTLE_OPP_SHORT, NO_EP_FILE, 0, 0},
         // En passant: a field some pawn can use, and fields no pawn can use.
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0, 3, 0, 0},
         {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", 0, 3, 0, 1},
-        {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", 0x33, 3, 0, 0},
+        {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", CASTLE_ALL, 3, 0, 0},
         {"4k3/8/3n4/8/8/8/8/4K3 w - d6 0 1", 0, 3, 0, 0},
         // The side to move may be in check; the clock can be missing or "-0".
-        {"4k3/8/8/8/8/8/8/4K2r w - - -0 1", 0, 8, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K2r w - - -0 1", 0, NO_EP_FILE, 0, 0},
         // Fifteen queens and a king: the most men a side may have.
-        {"kn6/nn6/8/3QQQQQ/QQQQQQQQ/2QQ4/8/7K w - - 0 1", 0, 8, 0, 0},
+        {"kn6/nn6/8/3QQQQQ/QQQQQQQQ/2QQ4/8/7K w - - 0 1", 0, NO_EP_FILE, 0, 0},
         // Blanks between fields.
-        {"4k3/8/8/8/8/8/8/4K3  b  -  -  5", 0, 8, 5, 1},
+        {"4k3/8/8/8/8/8/8/4K3  b  -  -  5", 0, NO_EP_FILE, 5, 1},
     };
     for (const Case& c : CASES) {
         static PositionStack st;

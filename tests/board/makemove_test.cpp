@@ -19,7 +19,7 @@ TEST(MakeMove, DoubleStepSetsTheFileAndKeepsTheKey) {
     EXPECT_EQ(q->key, FullKey(*q));
     // The file enters the key although no Black pawn can take.
     Position noFile = *q;
-    noFile.epFile = 8;
+    noFile.epFile = NO_EP_FILE;
     EXPECT_EQ(q->key ^ FullKey(noFile), keyEnPassant[4]);
 }
 
@@ -109,12 +109,12 @@ TEST(MakeMove, UnknownKindCopiesThePosition) {
     EXPECT_TRUE(SamePosition(*q, g.Now()));
     EXPECT_EQ(q->repeats, 0);
     EXPECT_EQ(q->blackToMove, 1u);
-    q = MakeMove(g.st.current, MoveWord(7, 12, 20, 0));
+    q = MakeMove(g.st.current, MoveWord(KING + 1, E2, E3, 0));
     EXPECT_TRUE(SamePosition(*q, g.Now()));
     // A promotion word without a piece (e7e8) or to a king leaves no board without its pawn.
     Game promo("2k5/4P3/8/8/8/8/8/4K3 w - - 0 1");
     for (int piece : {0, 1, 6, 7}) {
-        q = MakeMove(promo.st.current, MoveWord(KIND_PROMOTION, 52, 60, piece));
+        q = MakeMove(promo.st.current, MoveWord(KIND_PROMOTION, E7, E8, piece));
         EXPECT_TRUE(SamePosition(*q, promo.Now())) << piece;
     }
 }
@@ -124,7 +124,7 @@ TEST(MakeMove, NullMoveTurnsTheBoard) {
     g.Play("e2e4");
     Position* q = MakeNullMove(g.st.current);
     EXPECT_EQ(q->blackToMove, 0u);
-    EXPECT_EQ(q->epFile, 8);
+    EXPECT_EQ(q->epFile, NO_EP_FILE);
     EXPECT_EQ(q->rule50, 0);
     EXPECT_EQ(q->repeats, 0);
     EXPECT_EQ(q->stm, 0x000000001000EFFFULL);
@@ -139,20 +139,20 @@ TEST(Legality, MoveIsIllegalCases) {
     };
     static const Case CASES[] = {
         // En passant uncovers the rook along the fifth rank.
-        {"8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1", "e5d6", Bit(39)},
+        {"8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1", "e5d6", Bit(H5)},
         {"8/8/8/K2pP3/8/8/8/4k3 w - d6 0 1", "e5d6", 0},
         // The king cannot step back along the checking line.
-        {"4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "e2e1", Bit(60)},
+        {"4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "e2e1", Bit(E8)},
         {"4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "e2d2", 0},
         // Taking a defended piece with the king, and a pinned knight.
-        {"7k/8/8/8/8/4q3/3r4/4K3 w - - 0 1", "e1d2", Bit(20)},
-        {"4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", Bit(60)},
+        {"7k/8/8/8/8/4q3/3r4/4K3 w - - 0 1", "e1d2", Bit(E3)},
+        {"4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", Bit(E8)},
         {"4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e1d1", 0},
         // A captured checker no longer attacks.
         {"7k/8/8/8/8/8/4q3/4K3 w - - 0 1", "e1e2", 0},
-        // Black pieces, stored mirrored: the rook on h8 becomes square 7.
+        // Black pieces, stored mirrored: the rook on h8 stands on H1.
         {"4k2R/8/8/8/8/8/8/K7 b - - 0 1", "e8e7", 0},
-        {"4k2R/8/8/8/8/8/8/K7 b - - 0 1", "e8f8", Bit(7)},
+        {"4k2R/8/8/8/8/8/8/K7 b - - 0 1", "e8f8", Bit(H1)},
     };
     for (const Case& c : CASES) {
         Game g(c.fen);
@@ -163,7 +163,7 @@ TEST(Legality, MoveIsIllegalCases) {
 
 TEST(Legality, CheckersAndLegalLists) {
     Game mate("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
-    EXPECT_EQ(Checkers(mate.Now()), Bit(31));
+    EXPECT_EQ(Checkers(mate.Now()), Bit(H4));
     EXPECT_TRUE(LegalTexts(mate.Now()).empty());
     Game stalemate("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(Checkers(stalemate.Now()), 0u);
@@ -178,7 +178,7 @@ TEST(Legality, MakeUserMoveAcceptsOnlyGeneratedLegalWords) {
     EXPECT_EQ(MakeUserMove(g.st, TextToMove(g.Now(), "a7a8")), 0);     // no promotion letter
     EXPECT_EQ(MakeUserMove(g.st, TextToMove(g.Now(), "e1c1")), 0);     // castling out of check
     EXPECT_EQ(MakeUserMove(g.st, TextToMove(g.Now(), "a1a2")), 0);     // leaves the king in check
-    EXPECT_EQ(MakeUserMove(g.st, MoveWord(KIND_PAWN, 20, 28, 0)), 0);  // nothing on e3
+    EXPECT_EQ(MakeUserMove(g.st, MoveWord(KIND_PAWN, E3, E4, 0)), 0);  // nothing on e3
     EXPECT_EQ(g.st.current, g.st.positionStack);
     EXPECT_TRUE(SamePosition(g.Now(), before));
     EXPECT_EQ(MakeUserMove(g.st, TextToMove(g.Now(), "e1e2")), 1);

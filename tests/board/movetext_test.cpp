@@ -52,20 +52,20 @@ TEST(MoveText, MoveToTextUsesTheRealRanks) {
     EXPECT_STREQ(buf, "e8g8");
     MoveToText(buf, 0x053C3411, 0);
     EXPECT_STREQ(buf, "e7e8q");
-    MoveToText(buf, MoveWord(KIND_CAPTURE_PROMOTION, 49, 56, KNIGHT), 1);
+    MoveToText(buf, MoveWord(KIND_CAPTURE_PROMOTION, B7, A8, KNIGHT), 1);
     EXPECT_STREQ(buf, "b2a1n");
-    MoveToText(buf, MoveWord(KIND_PROMOTION, 52, 60, ROOK), 0);
+    MoveToText(buf, MoveWord(KIND_PROMOTION, E7, E8, ROOK), 0);
     EXPECT_STREQ(buf, "e7e8r");
-    MoveToText(buf, MoveWord(KIND_PROMOTION, 52, 60, BISHOP), 0);
+    MoveToText(buf, MoveWord(KIND_PROMOTION, E7, E8, BISHOP), 0);
     EXPECT_STREQ(buf, "e7e8b");
 }
 
 TEST(MoveText, MoveWordHelpers) {
     Move m = 0x053C3419;
-    EXPECT_EQ(MoveKind(m), 25);
-    EXPECT_EQ(MoveFrom(m), 52);
-    EXPECT_EQ(MoveTo(m), 60);
-    EXPECT_EQ(MovePromo(m), 5);
+    EXPECT_EQ(MoveKind(m), KIND_CAPTURE_PROMOTION);
+    EXPECT_EQ(MoveFrom(m), E7);
+    EXPECT_EQ(MoveTo(m), E8);
+    EXPECT_EQ(MovePromo(m), QUEEN);
     EXPECT_TRUE(IsCapture(m));
     EXPECT_TRUE(IsCapture(0x002B2429));
     EXPECT_FALSE(IsQuiet(m));

@@ -15,8 +15,8 @@ TEST(Position, NewGameWritesTheStartRecordAndClearsTheStack) {
     EXPECT_EQ(p->typeBit0, 0x2CFF00000000FF2CULL);
     EXPECT_EQ(p->typeBit1, 0x7600000000000076ULL);
     EXPECT_EQ(p->typeBit2, 0x9900000000000099ULL);
-    EXPECT_EQ(p->castle, 0x33);
-    EXPECT_EQ(p->epFile, 8);
+    EXPECT_EQ(p->castle, CASTLE_ALL);
+    EXPECT_EQ(p->epFile, NO_EP_FILE);
     EXPECT_EQ(p->rule50, 0);
     EXPECT_EQ(p->repeats, 0);
     EXPECT_EQ(p->blackToMove, 0u);
@@ -34,10 +34,10 @@ TEST(Position, DerivedSetsAndPieceCodes) {
     EXPECT_EQ(Kings(p), 0x1000000000000010ULL);
     EXPECT_EQ(RookLiners(p), Rooks(p) | Queens(p));
     EXPECT_EQ(BishopLiners(p), Bishops(p) | Queens(p));
-    EXPECT_EQ(PieceAt(p, 28), EMPTY);
-    EXPECT_EQ(PieceAt(p, 57), KNIGHT);  // Black's knight on b8
-    EXPECT_FALSE(p.stm & Bit(57));
-    EXPECT_EQ(PieceAt(p, 4), KING);
+    EXPECT_EQ(PieceAt(p, E4), EMPTY);
+    EXPECT_EQ(PieceAt(p, B8), KNIGHT);  // Black's knight
+    EXPECT_FALSE(p.stm & Bit(B8));
+    EXPECT_EQ(PieceAt(p, E1), KING);
 }
 
 TEST(Position, FlipTwiceRestoresTheRecord) {
@@ -57,9 +57,9 @@ TEST(Position, SuccessorOfE4IsStoredFromBlacksSide) {
     const Position& p = g.Now();
     EXPECT_EQ(p.blackToMove, 1u);
     EXPECT_EQ(p.stm, 0x000000000000FFFFULL);
-    EXPECT_EQ(PieceAt(p, 36), PAWN);
-    EXPECT_FALSE(p.stm & Bit(36));
-    EXPECT_EQ(p.castle, 0x33);
+    EXPECT_EQ(PieceAt(p, E5), PAWN);  // White's e4 pawn, stored mirrored
+    EXPECT_FALSE(p.stm & Bit(E5));
+    EXPECT_EQ(p.castle, CASTLE_ALL);
     EXPECT_EQ(p.epFile, 4);
 }
 

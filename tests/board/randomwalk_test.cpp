@@ -85,8 +85,9 @@ static void CheckPosition(const Position& p) {
             line[0] = p;
             line[0].historyPlies = 0;
             Position* q = MakeMove(line, m);
-            uint64_t direct = Checkers(*q) & Bit(kind == KIND_SHORT_CASTLE  ? 5 ^ 56
-                                                 : kind == KIND_LONG_CASTLE ? 3 ^ 56
+            // The moved man (the rook when castling), as the opponent sees its square.
+            uint64_t direct = Checkers(*q) & Bit(kind == KIND_SHORT_CASTLE  ? F8
+                                                 : kind == KIND_LONG_CASTLE ? D8
                                                                             : to ^ 56);
             if (direct) {
                 ASSERT_TRUE(listed.count(m)) << Text(p, m);

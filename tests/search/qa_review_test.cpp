@@ -15,8 +15,9 @@ class QaReview : public SearchFixture {};
 // board for every capture, as the fast bitboard version must agree with.
 int RecordSee(const Position& p, Move m) {
     const int kind = MoveKind(m), to = MoveTo(m);
-    int first =
-        ((p.epFile != 8 && to == 40 + p.epFile) || kind == KIND_PROMOTION) ? 100 : SEE_VALUE[PieceAt(p, to)];
+    int first = ((p.epFile != NO_EP_FILE && to == EpSquare(p.epFile)) || kind == KIND_PROMOTION)
+                    ? 100
+                    : SEE_VALUE[PieceAt(p, to)];
     if (first == SEE_VALUE[KING]) return SEE_VALUE[KING];
     Position line[2];
     line[0] = p;

@@ -299,8 +299,8 @@ Position StartRecord() {
     p.typeBit0 = 0x2CFF00000000FF2CULL;
     p.typeBit1 = 0x7600000000000076ULL;
     p.typeBit2 = 0x9900000000000099ULL;
-    p.castle = 0x33;
-    p.epFile = 8;
+    p.castle = CASTLE_ALL;
+    p.epFile = NO_EP_FILE;
     p.key = FullKey(p);
     return p;
 }
@@ -312,7 +312,7 @@ Position PawnsOnly(const Position& p) {
     q.typeBit0 = Pawns(p);
     q.typeBit1 = q.typeBit2 = 0;
     q.castle = 0;
-    q.epFile = 8;
+    q.epFile = NO_EP_FILE;
     return q;
 }
 
