@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "board/keys.h"
@@ -154,6 +155,7 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
     if (!moves || !*moves) {
         st.positionStack[base] = first;
         st.current = st.positionStack + base;
+        assert(PositionIsSound(*st.current));
         return 1;
     }
 
@@ -187,6 +189,7 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
     std::memcpy(st.positionStack + base, line, sizeof(Position) * size_t(j + 1));
     st.current = st.positionStack + base + j;
     st.current->key = FullKey(*st.current);
+    assert(PositionIsSound(*st.current));
     return 1;
 }
 
@@ -270,5 +273,6 @@ int ParseFenForExchangeTest(PositionStack& st, const char* fen) {
     if (base > LAST_GAME_RECORD) base = 0;
     st.positionStack[base] = p;
     st.current = st.positionStack + base;
+    assert(PositionIsSound(*st.current));
     return 1;
 }

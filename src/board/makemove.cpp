@@ -1,5 +1,7 @@
 #include "board/makemove.h"
 
+#include <cassert>
+
 #include "board/keys.h"
 #include "board/movegen.h"
 
@@ -23,6 +25,14 @@ struct CastleKeep {
     }
 };
 static constexpr CastleKeep CASTLE_KEEP;
+
+// True when q, made from p, is sound with a key as exact as p's. The console's
+// "inv" turns the board without touching the key, and the moves keep that offset.
+[[maybe_unused]] static bool SuccessorIsSound(const Position& p, const Position& q) {
+    Position r = q;
+    r.key ^= p.key ^ FullKey(p);
+    return PositionIsSound(r);
+}
 
 Position* MakeMove(Position* p, Move m) {
     CountNode();
@@ -161,6 +171,7 @@ Position* MakeMove(Position* p, Move m) {
             }
         }
     }
+    assert(SuccessorIsSound(*p, *q));
     return q;
 }
 
@@ -174,6 +185,7 @@ Position* MakeNullMove(Position* p) {
     q->repeats = 0;
     q->historyPlies = p->historyPlies + 1;
     q->key = p->key ^ keyEnPassant[p->epFile] ^ keySide[0] ^ keyCastle[p->castle] ^ keyCastle[q->castle];
+    assert(SuccessorIsSound(*p, *q));
     return q;
 }
 

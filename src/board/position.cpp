@@ -20,6 +20,14 @@ void FlipBoard(Position& p) {
     p.blackToMove ^= 1;
 }
 
+bool PositionIsSound(const Position& p) {
+    // The key is computed last: it indexes its tables with every other field.
+    const uint64_t codeSeven = p.typeBit0 & p.typeBit1 & p.typeBit2;
+    return !codeSeven && (p.stm & ~Occupancy(p)) == 0 && PopCount(Kings(p) & p.stm) == 1 &&
+           PopCount(Kings(p) & ~p.stm) == 1 && p.epFile <= NO_EP_FILE && (p.castle & ~CASTLE_ALL) == 0 &&
+           p.key == FullKey(p);
+}
+
 Position* NewGame(PositionStack& st) {
     searchAge = 0;
     std::memset(st.positionStack, 0, sizeof st.positionStack);

@@ -59,6 +59,14 @@ inline int PopCount(uint64_t b) { return __builtin_popcountll(b); }
 // Turns the record to the other side's point of view, in place.
 void FlipBoard(Position& p);
 
+// True when p is a record the move makers may be given: every occupied square
+// holds a piece code and the side to move's men are among them, each side has
+// one king, the key is the full key, the en-passant file is a file or
+// NO_EP_FILE and no castling bit lies outside CASTLE_ALL. The move makers and
+// the FEN reader assert it, so debug builds check it on every ply they make
+// (the move makers allow the key offset the console's "inv" leaves).
+bool PositionIsSound(const Position& p);
+
 // Clears the stack, writes the start position into the first record, sets the
 // search age to 0 and returns the first record (callers store it as current).
 Position* NewGame(PositionStack& st);

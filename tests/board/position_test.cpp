@@ -63,6 +63,33 @@ TEST(Position, SuccessorOfE4IsStoredFromBlacksSide) {
     EXPECT_EQ(p.epFile, 4);
 }
 
+TEST(Position, SoundnessCatchesEachBrokenField) {
+    Game g("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1");
+    const Position good = g.Now();
+    EXPECT_TRUE(PositionIsSound(good));
+    struct Case {
+        const char* what;
+        void (*breakIt)(Position&);
+        bool rekey;  // the key made to match again, so that only the broken field is wrong
+    };
+    static const Case CASES[] = {
+        {"code 7 on the a1 rook", [](Position& p) { p.typeBit0 |= Bit(A1), p.typeBit1 |= Bit(A1); }, true},
+        {"an own man on an empty square", [](Position& p) { p.stm |= Bit(E4); }, true},
+        {"a second own king",
+         [](Position& p) { p.typeBit1 |= Bit(A4), p.typeBit2 |= Bit(A4), p.stm |= Bit(A4); }, true},
+        {"no opponent king", [](Position& p) { p.typeBit1 &= ~Bit(E8), p.typeBit2 &= ~Bit(E8); }, true},
+        {"a stale key", [](Position& p) { p.key ^= 1; }, false},
+        {"a file past NO_EP_FILE", [](Position& p) { p.epFile = NO_EP_FILE + 1; }, false},
+        {"a castling bit outside the mask", [](Position& p) { p.castle |= 0x04; }, false},
+    };
+    for (const Case& c : CASES) {
+        Position p = good;
+        c.breakIt(p);
+        if (c.rekey) p.key = FullKey(p);
+        EXPECT_FALSE(PositionIsSound(p)) << c.what;
+    }
+}
+
 TEST(Position, NodeCounterSumsTheThreadSlots) {
     ResetNodeCount();
     Game g;
