@@ -3,8 +3,8 @@
 # `make test` first install the Debian packages they need (scripts/need.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
-# The binary `make run` starts.
-RUN_BINARY ?= build/corvanite
+# The binary `make run` starts: the profile-guided build when it is up to date.
+RUN_BINARY ?= $(shell bench/fastest.sh)
 
 .PHONY: build engine run test asan tsan bench clean install uninstall
 
@@ -55,7 +55,7 @@ bench: build
 	./build/corvanite bench
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-pgo
 
 # Formatting: one pinned clang-format (Debian's clang-format-14) over every tracked C++ file.
 CLANG_FORMAT ?= clang-format-14
@@ -68,3 +68,20 @@ format:
 
 format-check:
 	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
+
+# The engine optimised at link time and guided by a profile, in build-pgo: an
+# instrumented build is trained on `corvanite bench` and the perft benchmark,
+# then built again with the profile. Same search, same bench signature.
+PGO_CMAKE = -S . -B build-pgo -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
+
+.PHONY: pgo
+
+pgo:
+	@scripts/need.sh engine
+	@rm -rf build-pgo
+	@cmake $(PGO_CMAKE) -DCMAKE_CXX_FLAGS="-fprofile-generate -fprofile-update=single" >/dev/null
+	@cmake --build build-pgo -j $(JOBS) --target corvanite
+	bench/pgo_train.sh build-pgo/corvanite
+	@cmake $(PGO_CMAKE) -DCMAKE_CXX_FLAGS="-fprofile-use -fprofile-correction -Wno-missing-profile" >/dev/null
+	@cmake --build build-pgo -j $(JOBS) --target corvanite
+	@cd build-pgo && ./corvanite bench | tail -n 1

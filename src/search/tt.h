@@ -65,7 +65,7 @@ struct PawnEntry {
 
 struct PawnTable {
     PawnEntry* entries;
-    void* block;  // what the allocation returned, for free
+    void* block;     // what the allocation returned, for free
     uint64_t count;  // a power of two, 0 when none
 };
 

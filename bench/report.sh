@@ -1,0 +1,135 @@
+#!/bin/sh
+# The speed figures of the README in one run, side by side with the peers:
+#   1. the bench signature;
+#   2. `corvanite bench` against the bench commands of Debian's stockfish and
+#      ethereal-chess, one thread each, in interleaved rounds (medians);
+#   3. the console perft benchmark against stockfish's "go perft" on the same
+#      six positions and depths, in interleaved rounds (medians);
+#   4. the time to reach depths 14, 15 and 16 on a middlegame position with
+#      1, 2, 4 and 8 threads (median of the runs), and the speed-up.
+# Builds nothing.
+# Usage: bench/report.sh [path/to/corvanite] [rounds, default 3]
+# Environment: THREAD_RUNS (runs per thread count, default 3), DEPTH (16).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-$root/$(cd "$root" && bench/fastest.sh)}
+rounds=${2:-3}
+runs=${THREAD_RUNS:-3}
+depth=${DEPTH:-16}
+[ -x "$bin" ] || { echo "no engine at $bin (run make build or make pgo)" >&2; exit 1; }
+bin=$(realpath "$bin")
+sf=/usr/games/stockfish
+eth=/usr/games/ethereal-chess
+for e in "$sf" "$eth"; do
+    [ -x "$e" ] || { echo "missing $e (apt-get install stockfish ethereal-chess)" >&2; exit 1; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+Settings() {  # folder threads
+    mkdir -p "$1"
+    cat >"$1/corvanite.ini" <<INI
+[ENGINE]
+Thread=$2
+HashSize=256
+HashPawnSize=4
+PostThinking=0
+[BOOK]
+Book=0
+[TABLEBASE]
+Syzygy=0
+INI
+}
+Median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+Now() { date +%s%N; }
+
+echo "engine: $bin"
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# 1.-2. Search speed.
+Settings "$tmp/one" 1
+BenchCorv() { (cd "$tmp/one" && "$bin" bench) >"$tmp/c.txt" 2>&1
+    sed -n 's/^Nodes\/second *: *\([0-9]*\).*/\1/p' "$tmp/c.txt" >>"$tmp/corv.nps"
+    sed -n 's/^Nodes searched: *\([0-9]*\).*/\1/p' "$tmp/c.txt" >>"$tmp/corv.sig"; }
+BenchSf() { (cd "$tmp/one" && "$sf" bench 16 1 13) >"$tmp/s.txt" 2>&1
+    sed -n 's/^Nodes\/second *: *\([0-9]*\).*/\1/p' "$tmp/s.txt" >>"$tmp/sf.nps"; }
+BenchEth() { (cd "$tmp/one" && "$eth" bench 13 1 16) >"$tmp/e.txt" 2>&1
+    sed -n 's/^NPS *: *\([0-9]*\).*/\1/p' "$tmp/e.txt" >>"$tmp/eth.nps"; }
+i=1
+while [ "$i" -le "$rounds" ]; do
+    case $((i % 3)) in
+        1) BenchCorv; BenchSf; BenchEth ;;
+        2) BenchEth; BenchCorv; BenchSf ;;
+        0) BenchSf; BenchEth; BenchCorv ;;
+    esac
+    echo "bench round $i: corvanite $(tail -n 1 "$tmp/corv.nps")  stockfish $(tail -n 1 "$tmp/sf.nps")  ethereal-chess $(tail -n 1 "$tmp/eth.nps") nodes/s"
+    i=$((i + 1))
+done
+sig=$(sort -u "$tmp/corv.sig" | tr '\n' ' ')
+c=$(Median <"$tmp/corv.nps") s=$(Median <"$tmp/sf.nps") e=$(Median <"$tmp/eth.nps")
+echo
+echo "signature: Nodes searched: $sig"
+printf 'bench, one thread, median of %d rounds:\n' "$rounds"
+printf '  %-16s %10s nodes/s\n' corvanite "$c" stockfish "$s" ethereal-chess "$e"
+awk -v c="$c" -v s="$s" -v e="$e" 'BEGIN {
+    printf "  corvanite / stockfish:      %.2f\n  corvanite / ethereal-chess: %.2f\n", c / s, c / e }'
+
+# 3. Perft.
+positions="6 rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1
+5 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
+7 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1
+6 r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1
+3 rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6
+5 r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
+echo "$positions" | while read -r d fen; do printf 'position fen %s\ngo perft %s\n' "$fen" "$d"; done >"$tmp/sf.in"
+echo quit >>"$tmp/sf.in"
+PerftCorv() { t0=$(Now); (cd "$tmp/one" && printf 'c\nperft\nq\n' | "$bin") >"$tmp/cp.txt" 2>&1; t1=$(Now)
+    echo $(((t1 - t0) / 1000000)) >>"$tmp/corv.ms"
+    # Every count as expected.
+    awk '/Expected value/ {e = $3} /Calculated value/ {n++; if ($3 != e) bad++} END {print n " counted, " bad + 0 " wrong"}' \
+        "$tmp/cp.txt" >"$tmp/cp.check"; }
+PerftSf() { t0=$(Now); "$sf" <"$tmp/sf.in" >"$tmp/sp.txt" 2>&1; t1=$(Now); echo $(((t1 - t0) / 1000000)) >>"$tmp/sf.ms"; }
+i=1
+while [ "$i" -le "$rounds" ]; do
+    if [ $((i % 2)) -eq 1 ]; then PerftCorv; PerftSf; else PerftSf; PerftCorv; fi
+    echo "perft round $i: corvanite $(tail -n 1 "$tmp/corv.ms") ms ($(cat "$tmp/cp.check"))  stockfish $(tail -n 1 "$tmp/sf.ms") ms"
+    i=$((i + 1))
+done
+cp=$(Median <"$tmp/corv.ms") sp=$(Median <"$tmp/sf.ms")
+echo
+printf 'perft benchmark, median of %d rounds: corvanite %d ms, stockfish go perft %d ms, ratio %.2f\n' \
+    "$rounds" "$cp" "$sp" "$(awk -v a="$cp" -v b="$sp" 'BEGIN {print a / b}')"
+
+# 4. Threads: the time column of the info line of each depth.
+fen="r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8"
+echo
+echo "time to depth (ms, median of $runs runs), $fen:"
+printf '  %-8s' threads
+d=14
+while [ "$d" -le "$depth" ]; do printf ' %8s' "d$d"; d=$((d + 1)); done
+printf ' %9s %10s\n' "nodes/s" "speed-up"
+for t in 1 2 4 8; do
+    Settings "$tmp/t$t" "$t"
+    r=1
+    while [ "$r" -le "$runs" ]; do
+        printf 'uci\nisready\nposition fen %s\ngo depth %d\n' "$fen" "$depth" >"$tmp/t.in"
+        # The engine quits after its best move once the input has ended.
+        (cd "$tmp/t$t" && "$bin" <"$tmp/t.in") >"$tmp/t$t/run$r.txt" 2>&1
+        r=$((r + 1))
+    done
+    printf '  %-8s' "$t"
+    d=14
+    while [ "$d" -le "$depth" ]; do
+        m=$(for f in "$tmp/t$t"/run*.txt; do
+                awk -v d="$d" '$1 == "info" && $2 == "depth" && $3 == d {for (i = 4; i < NF; i++) if ($i == "time") t = $(i + 1)} END {print t}' "$f"
+            done | Median)
+        printf ' %8s' "$m"
+        [ "$d" -eq "$depth" ] && last=$m
+        d=$((d + 1))
+    done
+    nps=$(for f in "$tmp/t$t"/run*.txt; do
+            awk '$1 == "info" && $2 == "depth" {for (i = 4; i < NF; i++) {if ($i == "nodes") n = $(i + 1); if ($i == "time") t = $(i + 1)}} END {if (t > 0) printf "%d\n", n * 1000 / t}' "$f"
+        done | Median)
+    [ "$t" -eq 1 ] && one=$last
+    printf ' %9s %10s\n' "$nps" "$(awk -v a="$one" -v b="$last" 'BEGIN {printf "%.2f", a / b}')"
+done
