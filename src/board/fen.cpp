@@ -7,9 +7,6 @@
 #include "board/makemove.h"
 #include "platform/platform.h"
 
-// The last record a game may reach and still leave room for the deepest search.
-constexpr int LAST_GAME_RECORD = STACK_SIZE - SEARCH_RESERVE - 1;
-
 static const char LETTERS[] = " pnbrqk  PNBRQK";
 
 // Reads the board field into the planes of p (White's view, stm = White); 0 on a bad field.

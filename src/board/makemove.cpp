@@ -224,7 +224,7 @@ bool IsLegalMove(const Position& p, Move m) {
 }
 
 int MakeUserMove(PositionStack& st, Move m) {
-    if (st.current - st.positionStack >= STACK_SIZE - SEARCH_RESERVE - 1) return 0;
+    if (!GameHasRoom(st)) return 0;
     if (!IsLegalMove(*st.current, m)) return 0;
     MakeMove(st.current, m);
     st.current++;

@@ -33,5 +33,5 @@ MoveEntry* GenerateLegal(const Position& p, MoveEntry* out);
 bool IsLegalMove(const Position& p, Move m);
 
 // Plays m on the game when it is a legal move of st.current; 1 on success.
-// Refuses (0) when the stack has no room left for a search above the game.
+// Refuses (0) when the game has no room for it (GameHasRoom).
 int MakeUserMove(PositionStack& st, Move m);

@@ -64,6 +64,67 @@ static MoveEntry* AddEnPassant(MoveEntry* out, const Position& p) {
     return out;
 }
 
+// True when m is a move some generator produces for p: the test of a move
+// that comes from elsewhere (a table entry) before it is searched.
+bool MoveIsPseudoLegal(const Position& p, Move m) {
+    const uint64_t occ = Occupancy(p), own = p.stm, opp = occ ^ own;
+    if (m == SHORT_CASTLE_MOVE) return CanCastleShort(p);
+    if (m == LONG_CASTLE_MOVE) return CanCastleLong(p);
+
+    const int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m), promo = MovePromo(m);
+    if (from > 63 || to > 63 || !(own & Bit(from))) return false;
+    const int piece = PieceAt(p, from);
+    const uint64_t target = Bit(to);
+    const bool promoOk = promo >= KNIGHT && promo <= QUEEN;
+
+    auto reaches = [&](int code) -> bool {
+        switch (code) {
+            case KNIGHT:
+                return knightAttacks[from] & target;
+            case BISHOP:
+                return BishopAttacks(from, occ) & target;
+            case ROOK:
+                return RookAttacks(from, occ) & target;
+            case QUEEN:
+                return QueenAttacks(from, occ) & target;
+            case KING:
+                return kingAttacks[from] & target;
+            default:
+                return false;
+        }
+    };
+
+    switch (kind) {
+        case KIND_PAWN:
+            if (piece != PAWN || promo || to >= A8 || (occ & target)) return false;
+            return to == from + 8 || ((Bit(from) & RANK_2) && to == from + 16 && !(occ & Bit(from + 8)));
+        case KNIGHT:
+        case BISHOP:
+        case ROOK:
+        case QUEEN:
+        case KING:
+            return piece == kind && !promo && !(occ & target) && reaches(kind);
+        case KIND_CAPTURE + PAWN:
+            return piece == PAWN && !promo && from < A7 && (opp & target) && (pawnAttacksUp[from] & target);
+        case KIND_CAPTURE + KNIGHT:
+        case KIND_CAPTURE + BISHOP:
+        case KIND_CAPTURE + ROOK:
+        case KIND_CAPTURE + QUEEN:
+        case KIND_CAPTURE + KING:
+            return piece == kind - KIND_CAPTURE && !promo && (opp & target) && reaches(kind - KIND_CAPTURE);
+        case KIND_PROMOTION:
+            return piece == PAWN && promoOk && (Bit(from) & RANK_7) && to == from + 8 && !(occ & target);
+        case KIND_CAPTURE_PROMOTION:
+            return piece == PAWN && promoOk && (Bit(from) & RANK_7) && (opp & target) &&
+                   (pawnAttacksUp[from] & target);
+        case KIND_EN_PASSANT:
+            return piece == PAWN && !promo && p.epFile < NO_EP_FILE && to == EpSquare(p.epFile) &&
+                   (epCapturers[p.epFile] & Bit(from));
+        default:
+            return false;
+    }
+}
+
 MoveEntry* GenerateQuiets(const Position& p, MoveEntry* out) {
     uint64_t own = p.stm, occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);

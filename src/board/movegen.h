@@ -9,6 +9,9 @@ MoveEntry* GenerateAll(const Position& p, MoveEntry* out);
 MoveEntry* GenerateQuietChecks(const Position& p, MoveEntry* out);
 MoveEntry* GenerateEvasions(const Position& p, uint64_t checkers, MoveEntry* out);
 
+// True when m is a move some generator produces for p (the check for table moves).
+bool MoveIsPseudoLegal(const Position& p, Move m);
+
 // Takes the entry with the highest signed info (the last on a tie) out of
 // [first, end) and returns its move; the list's last entry fills its place.
 inline Move PickBestCapture(MoveEntry* first, MoveEntry*& end) {

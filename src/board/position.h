@@ -38,6 +38,13 @@ struct PositionStack {
     Position* current;
 };
 
+// The last record a game may reach and still leave the reserve free above it.
+constexpr int LAST_GAME_RECORD = STACK_SIZE - SEARCH_RESERVE - 1;
+
+// True when one more move can be played on the game of st, to be searched from
+// or to search for: the test before a move is typed, read or played on a game.
+inline bool GameHasRoom(const PositionStack& st) { return st.current - st.positionStack < LAST_GAME_RECORD; }
+
 inline uint64_t Occupancy(const Position& p) { return p.typeBit0 | p.typeBit1 | p.typeBit2; }
 inline uint64_t Opponent(const Position& p) { return Occupancy(p) ^ p.stm; }
 inline uint64_t Pawns(const Position& p) { return p.typeBit0 & ~p.typeBit1 & ~p.typeBit2; }

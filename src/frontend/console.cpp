@@ -78,13 +78,9 @@ static void SetMemory(const std::string& line) {
     }
 }
 
-static bool GameHasRoom() {
-    return mainThread.current - mainThread.positionStack < STACK_SIZE - SEARCH_RESERVE - 1;
-}
-
 // The engine plays a move for the side to move.
 static void Go() {
-    if (!GameHasRoom()) {
+    if (!GameHasRoom(mainThread)) {
         Out("Error (game too long): start a new game\n");
         return;
     }

@@ -113,9 +113,9 @@ static void SetPosition(const std::string& line) {
 // top of the stack: move its end down, keeping the records the repetition
 // rule can still reach, so that the search always has its room above.
 static void KeepSearchRoom() {
+    if (GameHasRoom(mainThread)) return;
     Position* cur = mainThread.current;
     int index = int(cur - mainThread.positionStack);
-    if (index < STACK_SIZE - SEARCH_RESERVE - 1) return;
     int keep = cur->rule50;
     if (uint32_t(keep) > cur->historyPlies) keep = int(cur->historyPlies);
     if (keep > index) keep = index;

@@ -56,9 +56,6 @@ int See(const Position& p, Move m);
 // True when m gives up more material than it can win back.
 bool IsLosingCapture(const Position& p, Move m);
 
-// True when m is a move some generator produces for p (the check for table moves).
-bool MoveIsPseudoLegal(const Position& p, Move m);
-
 // --- Searches (qsearch.cpp, alphabeta.cpp, think.cpp) ---
 
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta);

@@ -120,7 +120,11 @@ uint64_t Think(SearchThread& main) {
         return 0;
     }
     // A game too long to leave room for a search line above it is not searched.
-    if (main.current - main.positionStack > STACK_SIZE - SEARCH_RESERVE) {
+    // Looser than GameHasRoom by two records on purpose: the front ends test
+    // that before they search, since they also play the move found; here only
+    // the search line has to fit, and the deepest one writes at most MAX_PLY
+    // records above the game.
+    if (main.current - main.positionStack > LAST_GAME_RECORD + 1) {
         Out("#DEBUG: game history too long to search, playing the last root move\n");
         RecordElapsed();
         return PackResult((main.rootEnd - 1)->move, 0);
