@@ -2,10 +2,6 @@
 // nothing is cached, so a book can be replaced while the engine runs.
 #include "book/book.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -122,28 +118,7 @@ enum FindResult { FIND_OK, FIND_NO_FILE, FIND_NO_KEY, FIND_TOO_MANY };
 
 // Reads entry index i of f.
 static int ReadEntryAt(FILE* f, int64_t i, BookEntry* e) {
-    return fseeko(f, off_t(i) * BOOK_ENTRY_SIZE, SEEK_SET) == 0 && ReadBookEntry(f, e);
-}
-
-// Opens a regular file for reading; null (errno set) otherwise. Non-blocking
-// open so that a FIFO given as the book cannot stall the engine.
-static FILE* OpenBook(const char* name) {
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (err) {
-        close(fd);
-        errno = err;
-        return nullptr;
-    }
-    FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
-    return f;
+    return FileSeek(f, i * BOOK_ENTRY_SIZE) && ReadBookEntry(f, e);
 }
 
 // Collects the entries of key into list (file order). Only whole entries
@@ -153,7 +128,7 @@ static FindResult FindEntries(const char* bookFile, uint64_t key, BookEntry* lis
                               const char* tooManyFormat) {
     *count = 0;
     // 1. Open.
-    FILE* f = OpenBook(bookFile);
+    FILE* f = OpenRegularFile(bookFile);
     if (!f) {
         // As perror writes it: no name part for an empty name.
         if (*bookFile)
@@ -164,8 +139,8 @@ static FindResult FindEntries(const char* bookFile, uint64_t key, BookEntry* lis
     }
 
     // 2. The last whole entry is the first candidate.
-    struct stat st;
-    int64_t last = fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) / BOOK_ENTRY_SIZE - 1 : -1;
+    const int64_t length = FileLength(f);
+    int64_t last = length >= 0 ? length / BOOK_ENTRY_SIZE - 1 : -1;
     BookEntry candidate;
     if (last < 0 || !ReadEntryAt(f, last, &candidate)) {
         fclose(f);
@@ -199,7 +174,7 @@ static FindResult FindEntries(const char* bookFile, uint64_t key, BookEntry* lis
     list[(*count)++] = candidate;
     FindResult result = FIND_OK;
     BookEntry e;
-    if (fseeko(f, off_t(right + 1) * BOOK_ENTRY_SIZE, SEEK_SET) == 0) {
+    if (FileSeek(f, (right + 1) * BOOK_ENTRY_SIZE)) {
         while (ReadBookEntry(f, &e) && e.key == key) {
             if (*count == BOOK_MAX_MOVES) {
                 Out(tooManyFormat, BOOK_MAX_MOVES);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Wall clock in milliseconds, wrapping in 32 bits; differences of two readings
@@ -32,21 +33,39 @@ void Out(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void OutRaw(const char* text, size_t len);
 
 // A read-only mapping of a whole file; data is null when the file cannot be
-// opened or mapped.
+// opened or mapped, and the status says which step failed.
 struct MappedFile {
     const uint8_t* data;
     uint64_t size;
 };
-MappedFile MapFile(const char* path);
+enum MapStatus {
+    MAP_OK,
+    MAP_NO_FILE,     // missing, unreadable or not a regular file
+    MAP_EMPTY,       // a file of 0 bytes, which has nothing to map
+    MAP_NO_MAPPING,  // the mapping object could not be made (Windows only)
+    MAP_NO_VIEW,     // the view could not be mapped
+};
+MappedFile MapFile(const char* path, MapStatus* status = nullptr);
 void UnmapFile(MappedFile& f);
 
 // True when path names a regular file: FIFOs, devices and folders are refused
 // before anyone opens them, so a read can never block on them.
 bool IsRegularFile(const char* path);
 
+// Opens a regular file for binary reading; null with errno set otherwise
+// (EISDIR for a folder, EINVAL for a FIFO or a device, which are never opened
+// in a way that could block).
+FILE* OpenRegularFile(const char* path);
+
+// The length in bytes of an open file; -1 when it cannot be found.
+int64_t FileLength(FILE* f);
+
+// Moves f to the byte offset from its start, beyond 2 GB too; false on failure.
+bool FileSeek(FILE* f, int64_t offset);
+
 // The folder of the running executable as the operating system reports it,
 // ending in a path separator; empty when it cannot be found.
 std::string ExecutableDir();
 
-// Clears the terminal with its escape sequence.
+// Clears the terminal: its escape sequence on POSIX, the cls command on Windows.
 void ClearScreen();

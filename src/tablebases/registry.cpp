@@ -1,7 +1,4 @@
 // The registry: which materials have tables, found through a hash of material keys.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -27,23 +24,26 @@ DtzCacheSlot dtzCache[DTZ_ENTRIES];
 static std::atomic<int> mappedFiles{0};
 
 bool mapTableFile(const char* path, MappedFile& out) {
-    out = MappedFile{nullptr, 0};
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || access(path, R_OK) != 0) {
-        Out("Could not open %s for reading.\n", path);
-        return false;
+    MapStatus status;
+    out = MapFile(path, &status);
+    switch (status) {
+        case MAP_OK:
+            mappedFiles.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        case MAP_NO_FILE:
+            Out("Could not open %s for reading.\n", path);
+            break;
+        case MAP_EMPTY:
+            Out("Corrupted table.\n");
+            break;
+        case MAP_NO_MAPPING:
+            Out("CreateFileMapping() failed.\n");
+            break;
+        case MAP_NO_VIEW:
+            Out("MapViewOfFile() failed.\n");
+            break;
     }
-    if (st.st_size == 0) {
-        Out("Corrupted table.\n");
-        return false;
-    }
-    out = MapFile(path);
-    if (!out.data) {
-        Out("MapViewOfFile() failed.\n");
-        return false;
-    }
-    mappedFiles.fetch_add(1, std::memory_order_relaxed);
-    return true;
+    return false;
 }
 
 void unmapTableFile(MappedFile& f) {
