@@ -301,12 +301,15 @@ int16_t EvaluateBoth(Position& p, PawnTable& table) {
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
     // The flipped copy's pawn key differs only in the side: one key serves both passes.
     const uint64_t pawnKey = PawnKey(p);
+    const uint64_t enemyPawnKey = pawnKey ^ keySide[0] ^ keySide[1];
+    // Both records load at once: the opponent's is in the cache by its pass.
+    PrefetchPawn(table, pawnKey);
+    PrefetchPawn(table, enemyPawnKey);
     const int own = EvaluateSide<Record>(p, table, pc, pawnKey, evalBreakdown.slot[0]);
     // The opponent's pass works on a flipped copy, so p is never touched.
     Position flipped = p;
     FlipBoard(flipped);
-    const int enemy =
-        EvaluateSide<Record>(flipped, table, pc, pawnKey ^ keySide[0] ^ keySide[1], evalBreakdown.slot[1]);
+    const int enemy = EvaluateSide<Record>(flipped, table, pc, enemyPawnKey, evalBreakdown.slot[1]);
     return int16_t(own + 10 - enemy);
 }
 

@@ -77,6 +77,11 @@ void FreePawnTable(PawnTable& t);
 // The pawn key of the side to move of p (both sides' pawns and the side's colour).
 uint64_t PawnKey(const Position& p);
 
+// Starts loading the record of key into the cache.
+inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
+    if (t.entries) __builtin_prefetch(t.entries + (key & (t.count - 1)));
+}
+
 // 1 and the cached fields when the record at key holds key and the same pawns.
 int ProbePawn(const PawnTable& t, uint64_t key, const Position& p, int16_t* score, uint64_t* passed,
               uint8_t* count);
