@@ -133,13 +133,13 @@ def main():
     p.add_argument("--concurrency", type=int, default=4)
     p.add_argument("--openings", default=os.path.join(SHARED, "tools", "openings.epd"))
     p.add_argument("--ponder", action="store_true", help="corvanite ponders between its moves")
-    p.add_argument("--quick", action="store_true", help="one game of 30 plies at 10 moves in 1 s")
+    p.add_argument("--quick", action="store_true", help="one game of 30 plies at 10 moves in 3 s")
     args = p.parse_args()
     if args.option is None:
         args.option = ["Skill Level=3", "Threads=1"]
     if args.quick:
         # Against itself, with small tables in a folder of its own: nothing else needs installing.
-        args.games, args.moves, args.base, args.max_plies, args.concurrency = 1, 10, 1.0, 30, 1
+        args.games, args.moves, args.base, args.max_plies, args.concurrency = 1, 10, 3.0, 30, 1
         args.opponent, args.option = args.engine, []
         args.cwd = tempfile.mkdtemp()
         atexit.register(shutil.rmtree, args.cwd, True)

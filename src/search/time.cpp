@@ -55,7 +55,8 @@ void RetireTimers() {
 int32_t ClockLimit(int32_t ownTime) {
     if (ownTime <= 0) return 0;
     int32_t reserve = std::min(std::max(CLOCK_RESERVE_MIN, ownTime / 20), ownTime / 2);
-    return ownTime - reserve;
+    // The timer fires one centisecond after the allotment is used up.
+    return std::max(ownTime - reserve - 1, 0);
 }
 
 int AllocateTime(TimeControl& tc, int moveNumber) {
@@ -85,20 +86,24 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
     if (tc.increment > 0 && int64_t(tc.ownTime) - tc.allocatedTime - tc.increment > 500)
         tc.allocatedTime += tc.increment;
 
-    // 5. Never up to the flag: the timer fires only once the allotment is
-    // exceeded, the search needs a moment to stop and the move a moment to
-    // reach the GUI, so the last slice of the clock stays unspent.
-    tc.allocatedTime = std::min(tc.allocatedTime, ClockLimit(tc.ownTime));
+    // 5. A short move pays for the timer's last centisecond and the answer's
+    // way to the GUI out of its own share: otherwise every move of a period at
+    // a fast clock overdraws its share, and the last ones before the control
+    // find the clock empty. Longer moves can afford the few milliseconds.
+    if (tc.allocatedTime < SHORT_MOVE) tc.allocatedTime -= MOVE_OVERHEAD;
+
+    // 6. Never up to the flag: the last slice of the clock stays unspent.
+    tc.allocatedTime = std::max(std::min(tc.allocatedTime, ClockLimit(tc.ownTime)), 0);
 
     Out("#DEBUG: Allocated Time: %i  myTime: %i moveSpeed %i\n", tc.allocatedTime, tc.ownTime, divisor);
 
-    // 7. No pondering when the opponent is short of time.
+    // 8. No pondering when the opponent is short of time.
     if (tc.opponentTime <= 1199) {
         ponderAllowed.store(0);
         ponderWait.store(0);
     }
 
-    // 8. The timer; an untimed console search ends only at its depth or on request.
+    // 9. The timer; an untimed console search ends only at its depth or on request.
     if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == 720000) return divisor;
     TimerArgs* args = new TimerArgs{tc.start, tc.moveTime, tc.allocatedTime, generation};
     pthread_t handle;

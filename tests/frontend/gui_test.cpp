@@ -105,9 +105,9 @@ TEST(GuiClock, LastMoveBeforeTheControlLeavesTimeOnTheClock) {
         int clockMs;
         const char* allocation;
     } cases[] = {
-        {"go wtime 3000 btime 3000 movestogo 1", 3000, "#DEBUG: Allocated Time: 285  myTime: 300 "},
-        {"go wtime 500 btime 500 movestogo 1", 500, "#DEBUG: Allocated Time: 45  myTime: 50 "},
-        {"go wtime 100 btime 100 movestogo 1", 100, "#DEBUG: Allocated Time: 5  myTime: 10 "},
+        {"go wtime 3000 btime 3000 movestogo 1", 3000, "#DEBUG: Allocated Time: 284  myTime: 300 "},
+        {"go wtime 500 btime 500 movestogo 1", 500, "#DEBUG: Allocated Time: 44  myTime: 50 "},
+        {"go wtime 100 btime 100 movestogo 1", 100, "#DEBUG: Allocated Time: 4  myTime: 10 "},
     };
     for (const Case& c : cases) {
         EngineSession s(IniWithHash(16));
@@ -138,7 +138,7 @@ TEST(GuiClock, PonderhitKeepsTheReserve) {
     s.Send("ponderhit");
     ASSERT_NE(s.WaitFor("bestmove", 30), "");
     EXPECT_LT((Seconds() - t0) * 1000, 400);
-    EXPECT_NE(s.Output().find("#DEBUG: Allocated Time: 35  myTime: 40 "), std::string::npos) << s.Output();
+    EXPECT_NE(s.Output().find("#DEBUG: Allocated Time: 34  myTime: 40 "), std::string::npos) << s.Output();
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST(UciGo, ClockKeywordsFollowTheSideToMove) {
         size_t times;
     } cases[] = {
         {"position startpos\ngo wtime 300000 btime 300000", "857  myTime: 30000 moveSpeed 35", 1},
-        {"position startpos\ngo wtime 10005 btime 300000", "22  myTime: 1000 moveSpeed 45", 1},
+        {"position startpos\ngo wtime 10005 btime 300000", "20  myTime: 1000 moveSpeed 45", 1},
         {"position startpos\ngo wtime 300000 btime 200000", "1000  myTime: 30000 moveSpeed 30", 1},
         {"position startpos moves e2e4\ngo wtime 300000 btime 200000", "500  myTime: 20000 moveSpeed 40", 1},
         {"position startpos\ngo wtime 300000 btime 300000 winc 2000 binc 5000",
@@ -411,7 +411,7 @@ TEST(UciPonder, PonderhitTurnsTheSearchIntoATimedOne) {
     ASSERT_NE(s.WaitFor("info depth  3", 60), "");
     EXPECT_EQ(s.Output().find("#DEBUG: Allocated Time"), std::string::npos);  // no clock while pondering
     s.Send("ponderhit");
-    EXPECT_NE(s.WaitFor("#DEBUG: Allocated Time: 4  myTime: 200 moveSpeed 45"), "");
+    EXPECT_NE(s.WaitFor("#DEBUG: Allocated Time: 2  myTime: 200 moveSpeed 45"), "");
     std::string line = s.WaitFor("bestmove", 60);
     EXPECT_EQ(LegalMoves(START_FEN, "e2e4").count(BestOf(line)), 1u) << line;
 }

@@ -60,7 +60,7 @@ TEST_F(TimeTest, AllocationExamples) {
     } cases[] = {
         {30000, 30000, 0, 0, 30, 20, 1500}, {30000, 30000, 0, 0, 10, 35, 857},
         {1400, 2000, 100, 0, 30, 30, 146},   // increment added: 1400 - 46 - 100 > 500
-        {600, 600, 100, 0, 30, 25, 24},      // 600 - 24 - 100 is not above 500
+        {600, 600, 100, 0, 30, 25, 22},      // 600 - 24 - 100 is not above 500; short: 2 off
         {12000, 9000, 0, 40, 5, 0, 300},     // moves to go
         {40000, 30000, 0, 0, 30, 15, 2666},  // ahead on the clock
     };
@@ -87,21 +87,23 @@ TEST_F(TimeTest, DivisorNeverBelowOne) {
     int divisor;
     Allocate(tc, 30, &divisor);
     EXPECT_EQ(divisor, 1);
-    EXPECT_EQ(tc.allocatedTime, 950);  // the whole clock less its reserve
+    EXPECT_EQ(tc.allocatedTime, 949);  // the whole clock less its reserve and the timer's centisecond
 }
 
 // The last move before a time control, and a clock close to empty: the move
-// never spends the clock's reserve (5%, at least 5 cs, at most half).
+// never spends the clock's reserve (5%, at least 5 cs, at most half), and
+// short moves leave their overhead.
 TEST_F(TimeTest, AllocationLeavesTheClocksReserve) {
     struct Case {
         int own, increment, movesToGo, allocated;
     } cases[] = {
-        {300, 0, 1, 285},     // 40 moves in 3 s, the last one
-        {50, 0, 1, 45},       // 5 moves in 0.5 s, the last one
-        {10, 0, 1, 5},        // 100 ms left: half of it
-        {1, 0, 1, 1},         // 10 ms left
+        {300, 0, 1, 284},     // 40 moves in 3 s, the last one
+        {300, 0, 40, 5},      // and the first one: a short move pays its overhead
+        {50, 0, 1, 44},       // 5 moves in 0.5 s, the last one
+        {10, 0, 1, 4},        // 100 ms left: half, less the timer's centisecond
+        {1, 0, 1, 0},         // 10 ms left
         {0, 0, 1, 0},         // nothing left
-        {-20, 0, 1, -20},     // an overdrawn clock: the first poll stops
+        {-20, 0, 1, 0},       // an overdrawn clock: the first poll stops
         {3000, 300, 0, 450},  // sudden death with increment keeps its formula
         {12000, 0, 40, 300},  // far from the control: untouched
     };
