@@ -1,30 +1,10 @@
 // The principal-variation search below the root.
-#include <cstring>
-
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "config/config.h"
 #include "eval/eval.h"
 #include "search/searchcore.h"
 #include "tablebases/tablebases.h"
-
-// out = m followed by the child's line.
-static inline void SetLine(PvLine& out, Move m, const PvLine& child) {
-    const int n = child.length < 63 ? child.length : 63;
-    out.moves[0] = m;
-    memcpy(out.moves + 1, child.moves, size_t(n) * sizeof(Move));
-    out.length = uint8_t(n + 1);
-}
-
-static inline bool Stopping() {
-    if (StopSearch.load(std::memory_order_relaxed)) {
-        SearchAborted.store(true, std::memory_order_relaxed);
-        return true;
-    }
-    return SearchAborted.load(std::memory_order_relaxed);
-}
-
-static inline bool Aborted() { return SearchAborted.load(std::memory_order_relaxed); }
 
 static inline bool IsMateBound(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
 
@@ -40,6 +20,29 @@ static inline int SearchChild(SearchThread& ctx, int depth, int ply, int alpha, 
         score = -AlphaBeta(ctx, depth, ply, -beta, -alpha, tbPieces, child);
     }
     return score;
+}
+
+// The step after each move of a node, searched for score. At or above beta
+// the move cuts the node off: a quiet one teaches the killers and the history,
+// the lower bound goes to the table, and the answer is true. Above alpha it
+// raises alpha and becomes the node's best move, its line the node's line.
+static inline bool CutOrRaise(SearchThread& ctx, int depth, int ply, int beta, Move m, int score,
+                              const PvLine& child, int& alpha, Move& bestMove, bool& pvKnown, PvLine& out) {
+    if (score >= beta) {
+        if (IsQuiet(m)) {
+            UpdateKiller(ctx, ply, m);
+            UpdateHistory(ctx, depth, m);
+        }
+        StoreTT(*ctx.current, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), m);
+        return true;
+    }
+    if (score > alpha) {
+        alpha = score;
+        bestMove = m;
+        SetLine(out, m, child);
+        pvKnown = true;
+    }
+    return false;
 }
 
 // Score of the context's position for the side to move, searched to depth.
@@ -156,20 +159,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         const int score = -AlphaBeta(ctx, depth - 1, ply + 1, -beta, -alpha, tbPieces, child);
         ctx.current = pos;
         if (Aborted()) return int16_t(alpha);
-        if (score >= beta) {
-            if (IsQuiet(ttMove)) {
-                UpdateKiller(ctx, ply, ttMove);
-                UpdateHistory(ctx, depth, ttMove);
-            }
-            StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), ttMove);
+        if (CutOrRaise(ctx, depth, ply, beta, ttMove, score, child, alpha, bestMove, pvKnown, out))
             return int16_t(score);
-        }
-        if (score > alpha) {
-            alpha = score;
-            bestMove = ttMove;
-            SetLine(out, ttMove, child);
-            pvKnown = true;
-        }
     }
 
     // 14. Captures and promotions, best ordering key first.
@@ -183,16 +174,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
         ctx.current = pos;
         if (Aborted()) return int16_t(alpha);
-        if (score >= beta) {
-            StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), m);
+        if (CutOrRaise(ctx, depth, ply, beta, m, score, child, alpha, bestMove, pvKnown, out))
             return int16_t(score);
-        }
-        if (score > alpha) {
-            alpha = score;
-            bestMove = m;
-            SetLine(out, m, child);
-            pvKnown = true;
-        }
     }
 
     // 15. Quiet moves: killers, then by history, with futility and late-move reductions.
@@ -228,18 +211,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         }
         ctx.current = pos;
         if (Aborted()) return int16_t(alpha);
-        if (score >= beta) {
-            UpdateKiller(ctx, ply, m);
-            UpdateHistory(ctx, depth, m);
-            StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), m);
+        if (CutOrRaise(ctx, depth, ply, beta, m, score, child, alpha, bestMove, pvKnown, out))
             return int16_t(score);
-        }
-        if (score > alpha) {
-            alpha = score;
-            bestMove = m;
-            SetLine(out, m, child);
-            pvKnown = true;
-        }
     }
 
     // 16. No move: mate or stalemate.

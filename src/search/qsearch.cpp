@@ -10,10 +10,7 @@ static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta
     Position* pos = ctx.current;
     ctx.current = MakeMove(pos, m);
     int score;
-    if (StopSearch.load(std::memory_order_relaxed)) {
-        SearchAborted.store(true, std::memory_order_relaxed);
-        score = beta;
-    } else if (SearchAborted.load(std::memory_order_relaxed)) {
+    if (Stopping()) {
         score = beta;
     } else if (ply + 1 >= MAX_PLY) {
         score = -Evaluate(*ctx.current, ctx.pawnTable);

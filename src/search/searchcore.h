@@ -4,9 +4,11 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "board/move.h"
 #include "board/position.h"
+#include "config/config.h"
 #include "search/search.h"
 
 constexpr int MATE = 20000;
@@ -17,6 +19,32 @@ constexpr int TB_WIN = 15000;
 
 // Exchange values by piece code (empty, pawn .. king).
 constexpr int SEE_VALUE[8] = {0, 100, 300, 325, 500, 975, 10000, 0};
+
+// --- Shared steps of the searches ---
+
+// The stop poll of every node: true when the search is to end now. A stop of
+// the whole search also ends the current iteration, so it is recorded there.
+inline bool Stopping() {
+    if (StopSearch.load(std::memory_order_relaxed)) {
+        SearchAborted.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    return SearchAborted.load(std::memory_order_relaxed);
+}
+
+// True when the current iteration is over (a child returned early).
+inline bool Aborted() { return SearchAborted.load(std::memory_order_relaxed); }
+
+// out = m followed by the child's line, cut to the 64 moves a line holds.
+inline void SetLine(PvLine& out, Move m, const PvLine& child) {
+    const int n = child.length < 63 ? child.length : 63;
+    out.moves[0] = m;
+    memcpy(out.moves + 1, child.moves, size_t(n) * sizeof(Move));
+    out.length = uint8_t(n + 1);
+}
+
+// The helper-thread count of a search: the Thread setting, 1 when it is out of range.
+inline int HelperCount() { return Thread >= 1 && Thread <= MAX_THREADS ? Thread : 1; }
 
 // --- Ordering (ordering.cpp) ---
 

@@ -1,6 +1,4 @@
 // Iterative deepening with aspiration windows, and the root search.
-#include <cstring>
-
 #include "board/makemove.h"
 #include "config/config.h"
 #include "frontend/output.h"
@@ -10,13 +8,6 @@
 
 SearchThread mainThread;
 SearchThread helperThreads[MAX_THREADS];
-
-static void SetLine(PvLine& out, Move m, const PvLine& child) {
-    const int n = child.length < 63 ? child.length : 63;
-    out.moves[0] = m;
-    memcpy(out.moves + 1, child.moves, size_t(n) * sizeof(Move));
-    out.length = uint8_t(n + 1);
-}
 
 // Best root move and its score for the context's position; every root move is
 // searched (no cut-off at the root).
@@ -53,7 +44,7 @@ uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry
 
     // 3. The root list from its last entry to its first.
     for (MoveEntry* e = end - 1; e >= begin; e--) {
-        if (SearchAborted.load(std::memory_order_relaxed)) break;
+        if (Aborted()) break;
         const Move m = e->move;
         if (hit && m == ttMove) continue;
         ctx.current = MakeMove(pos, m);
@@ -61,6 +52,10 @@ uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry
         child.length = 0;
         if (pvKnown) {
             score = -AlphaBeta(ctx, depth - 1, 1, -alpha - 1, -alpha, tbPieces, child);
+            // Searched again for any score above alpha, at or above beta too (below
+            // the root SearchChild stops at beta): the root never cuts off, so a
+            // move that beats alpha is kept, and it needs the full window's score
+            // and line for Think to accept the iteration or widen its window.
             if (score > alpha) {
                 child.length = 0;
                 score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
@@ -90,6 +85,12 @@ static void EnsurePawnTables(int n) {
             AllocatePawnTable(helperThreads[i - 1].pawnTable, count, HashPawnSize, false, i);
 }
 
+// The root list of main: the legal moves of the game position, each ranked 0.
+static void ListRootMoves(SearchThread& main) {
+    main.rootEnd = GenerateLegal(*main.current, main.rootList);
+    for (MoveEntry* e = main.rootList; e < main.rootEnd; e++) e->info = 0;
+}
+
 static void RecordElapsed() { timeControl.elapsed = int32_t(NowMs() - timeControl.start); }
 
 // Best move and score for the game position of main; 0 when it has no legal move.
@@ -113,8 +114,7 @@ uint64_t Think(SearchThread& main) {
     main.beta = INFINITE_SCORE;
 
     // 2. The legal root moves; no move, no search.
-    main.rootEnd = GenerateLegal(*main.current, main.rootList);
-    for (MoveEntry* e = main.rootList; e < main.rootEnd; e++) e->info = 0;
+    ListRootMoves(main);
     if (main.rootEnd == main.rootList) {
         RecordElapsed();
         return 0;
@@ -143,8 +143,7 @@ uint64_t Think(SearchThread& main) {
             main.tbPieces = 0;
         } else {
             // A failed ranking may have left values in the entries: start again clean.
-            main.rootEnd = GenerateLegal(*main.current, main.rootList);
-            for (MoveEntry* e = main.rootList; e < main.rootEnd; e++) e->info = 0;
+            ListRootMoves(main);
         }
     }
 
@@ -163,9 +162,7 @@ uint64_t Think(SearchThread& main) {
         return PackResult(bestMove, int16_t(score));
     }
 
-    int threads = Thread;
-    if (threads < 1 || threads > MAX_THREADS) threads = 1;
-    EnsurePawnTables(threads);
+    EnsurePawnTables(HelperCount());
 
     // 6. Deepen, each iteration raced by the helpers.
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;

@@ -66,8 +66,7 @@ static void PrepareHelper(SearchThread& h, const SearchThread& main, int i) {
 // Searches one iteration on the helpers; true and the winner's result and line
 // when a helper finished first (false only when the search was stopped).
 bool RunHelpers(SearchThread& main, uint64_t* result, PvLine* line) {
-    int n = Thread;
-    if (n < 1 || n > MAX_THREADS) n = 1;
+    const int n = HelperCount();
 
     pthread_mutex_lock(&searchMutex);
     winnerNumber = 0;
