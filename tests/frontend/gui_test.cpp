@@ -96,6 +96,17 @@ TEST(GuiStart, FifoSettingsFileIsPassedOver) {
     EXPECT_EQ(s.Wait(), 0);
 }
 
+// Tablebases switched on with no folders named: no table is looked for (the
+// names would otherwise be looked up at the root of the file system).
+TEST(GuiStart, TablebasesWithoutFoldersFindNothing) {
+    RunResult r = RunEngine("uci\nisready\nquit\n",
+                            "[ENGINE]\nThread=1\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n"
+                            "[TABLEBASE]\nSyzygy=1\nwdlPath=\ndtzPath=\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Found 0 tablebases.\nuciok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("readyok\n"), std::string::npos);
+}
+
 // The last move before a time control, and a clock close to empty: the
 // bestmove arrives before the clock would fall, and the allocation line shows
 // the clock's reserve kept.
