@@ -3,7 +3,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "board/fen.h"
@@ -12,21 +11,14 @@
 #include "board/move.h"
 #include "config/config.h"
 #include "frontend/benchmark.h"
+#include "frontend/commands.h"
 #include "frontend/diagnostics.h"
 #include "frontend/output.h"
+#include "frontend/setup.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/time.h"
 #include "search/tt.h"
-#include "tablebases/tablebases.h"
-
-void SetUpTables() {
-    AllocateTT(HashSizeEntries, HashSize);
-    AllocatePawnTable(mainThread.pawnTable, HashPawnEntries, HashPawnSize, false, 0);
-    for (int i = 1; i <= Thread; i++)
-        AllocatePawnTable(helperThreads[i - 1].pawnTable, HashPawnEntries, HashPawnSize, true, i);
-    if (Syzygy) initTablebases(dtzPath, wdlPath);
-}
 
 static void Help() {
     Out("new            - new game\n");
@@ -117,10 +109,6 @@ static void UserMove(const std::string& line) {
     if (!MakeUserMove(mainThread, m)) Out("Illegal move: %s\n", line.c_str());
     PrintBoard(*mainThread.current);
     GameEnd(*mainThread.current);
-}
-
-static bool Prefix(const std::string& line, const char* word) {
-    return line.compare(0, strlen(word), word) == 0;
 }
 
 // Core commands; the diagnostic ones come from RunDiagnostic at their places.

@@ -2,7 +2,3 @@
 #pragma once
 
 int ConsoleLoop();
-
-// Sets up the transposition table, the pawn tables and the tablebases, as
-// each command loop does when it is entered.
-void SetUpTables();

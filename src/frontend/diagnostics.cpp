@@ -3,7 +3,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "board/fen.h"
 #include "board/keys.h"
@@ -12,6 +11,7 @@
 #include "book/book.h"
 #include "config/config.h"
 #include "eval/eval.h"
+#include "frontend/commands.h"
 #include "frontend/selftest.h"
 #include "frontend/tbconsole.h"
 #include "platform/platform.h"
@@ -144,10 +144,6 @@ static void BookListing() {
     char fen[128];
     WriteFen(Game(), fen);
     BookList("Orrindal_12.9c.bin", fen);
-}
-
-static bool Prefix(const std::string& line, const char* word) {
-    return line.compare(0, strlen(word), word) == 0;
 }
 
 //   size    exact   entry sizes          key     exact   full and stored key

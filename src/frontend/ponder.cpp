@@ -9,6 +9,7 @@
 
 #include "board/position.h"
 #include "config/config.h"
+#include "frontend/commands.h"
 #include "frontend/protocol.h"
 #include "platform/platform.h"
 #include "search/search.h"
@@ -95,12 +96,12 @@ void tPonderUCIMonitor() {
             break;
         }
         Out("#DEBUG: Command = %s\n", line.c_str());
-        if (line.compare(0, 9, "ponderhit") == 0) {
+        if (Prefix(line, "ponderhit")) {
             Out("#DEBUG: ponderhit \n");
             PonderHit();
             break;
         }
-        if (line.compare(0, 4, "stop") == 0) {
+        if (Prefix(line, "stop")) {
             Out("#DEBUG: stop \n");
             StopNow();
             break;

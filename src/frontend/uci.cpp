@@ -12,10 +12,11 @@
 #include "board/move.h"
 #include "book/book.h"
 #include "config/config.h"
-#include "frontend/console.h"
+#include "frontend/commands.h"
 #include "frontend/output.h"
 #include "frontend/ponder.h"
 #include "frontend/protocol.h"
+#include "frontend/setup.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/time.h"
@@ -23,11 +24,6 @@
 
 // The book answers only in the first searches of a game.
 constexpr int BOOK_AGE_LIMIT = 40;
-
-// True when line begins with word.
-static bool Prefix(const std::string& line, const char* word) {
-    return line.compare(0, strlen(word), word) == 0;
-}
 
 // The words of text, split at blanks.
 static std::vector<std::string> Words(const std::string& text) {
