@@ -316,7 +316,16 @@ int16_t EvaluateBoth(Position& p, PawnTable& table) {
 }  // namespace
 
 // Score of p for the side to move.
-int16_t Evaluate(Position& p, PawnTable& pawns) { return EvaluateBoth<false>(p, pawns); }
+int16_t Evaluate(Position& p, PawnTable& pawns) {
+    // The same men, seen before: their score. A zeroed record (no men) never matches a board.
+    EvalEntry* e = pawns.evals ? pawns.evals + (p.key & (EVAL_CACHE_COUNT - 1)) : nullptr;
+    if (e && e->stm == p.stm && e->typeBit0 == p.typeBit0 && e->typeBit1 == p.typeBit1 &&
+        e->typeBit2 == p.typeBit2 && Occupancy(p))
+        return e->score;
+    const int16_t score = EvaluateBoth<false>(p, pawns);
+    if (e) *e = EvalEntry{p.stm, p.typeBit0, p.typeBit1, p.typeBit2, score};
+    return score;
+}
 
 // The same score, with every term written into evalBreakdown.
 int16_t EvaluateWithBreakdown(Position& p, PawnTable& pawns) { return EvaluateBoth<true>(p, pawns); }

@@ -218,6 +218,7 @@ void DumpTT(uint64_t count, uint32_t blackToMove) {
 
 int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber) {
     FreePawnTable(t);
+    t.evals = static_cast<EvalEntry*>(AllocateZeroed(EVAL_CACHE_COUNT * sizeof(EvalEntry), &t.evalBlock));
     uint64_t minimum = count < PAWN_MIN_COUNT ? count : PAWN_MIN_COUNT;
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
         uint64_t bytes = n <= tableAllocLimit / sizeof(PawnEntry) ? n * sizeof(PawnEntry) : 0;
@@ -244,9 +245,13 @@ int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce
 
 void ClearPawnTable(PawnTable& t) {
     if (t.entries) memset(static_cast<void*>(t.entries), 0, size_t(t.count) * sizeof(PawnEntry));
+    if (t.evals) memset(static_cast<void*>(t.evals), 0, size_t(EVAL_CACHE_COUNT) * sizeof(EvalEntry));
 }
 
 void FreePawnTable(PawnTable& t) {
+    free(t.evalBlock);
+    t.evalBlock = nullptr;
+    t.evals = nullptr;
     free(t.block);
     t.block = nullptr;
     t.entries = nullptr;

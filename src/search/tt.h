@@ -63,13 +63,26 @@ struct PawnEntry {
     int16_t score;
 };
 
+// A static score and the board it was computed for: the score depends on the
+// men alone, so a record that holds the same planes holds the same score.
+struct EvalEntry {
+    uint64_t stm, typeBit0, typeBit1, typeBit2;
+    int16_t score;
+};
+constexpr uint64_t EVAL_CACHE_COUNT = 1ULL << 13;
+
 struct PawnTable {
     PawnEntry* entries;
     void* block;     // what the allocation returned, for free
     uint64_t count;  // a power of two, 0 when none
+    // The thread's last scores by key, EVAL_CACHE_COUNT records; null when
+    // none could be allocated (the evaluation then always computes).
+    EvalEntry* evals;
+    void* evalBlock;
 };
 
-// Frees and allocates count zeroed records (smaller on failure, said so).
+// Frees and allocates count zeroed records (smaller on failure, said so),
+// and the score records beside them.
 int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber);
 void ClearPawnTable(PawnTable& t);
 void FreePawnTable(PawnTable& t);

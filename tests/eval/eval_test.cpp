@@ -229,7 +229,31 @@ TEST_F(EvalTest, SecondEvaluationComesFromThePawnTable) {
         PawnEntry& e = table.entries[PawnKey(p) & (table.count - 1)];
         ASSERT_EQ(e.key, PawnKey(p));
         e.score = int16_t(e.score + 7);
-        EXPECT_EQ(Evaluate(p, table), first + 7) << fen;
+        // The score records would answer first: without them the pawn record shows.
+        PawnTable pawnsOnly = table;
+        pawnsOnly.evals = nullptr;
+        EXPECT_EQ(Evaluate(p, pawnsOnly), first + 7) << fen;
+        // With them, the score already seen.
+        EXPECT_EQ(Evaluate(p, table), first) << fen;
+    }
+}
+
+// A score record answers only for the same men: a board whose key selects
+// the record of another gets its own score, and then keeps it.
+TEST_F(EvalTest, ScoreRecordsAnswerOnlyForTheSameMen) {
+    ASSERT_NE(table.evals, nullptr);
+    PawnTable none{};
+    for (size_t i = 0; i + 1 < std::size(MIDDLEGAMES); i++) {
+        ClearPawnTable(table);
+        Position a = Set(MIDDLEGAMES[i]);
+        Position b = Set(MIDDLEGAMES[i + 1]);
+        b.key = a.key;
+        const int scoreA = Evaluate(a, none), scoreB = Evaluate(b, none);
+        ASSERT_NE(scoreA, scoreB) << MIDDLEGAMES[i];
+        EXPECT_EQ(Evaluate(a, table), scoreA);
+        EXPECT_EQ(Evaluate(b, table), scoreB);
+        EXPECT_EQ(Evaluate(b, table), scoreB);
+        EXPECT_EQ(Evaluate(a, table), scoreA);
     }
 }
 
