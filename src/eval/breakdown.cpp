@@ -13,11 +13,15 @@ struct PawnRow {
     int slot;
 };
 const PawnRow PAWN_ROWS[] = {
-    {"| Passed        |%6i|%6s|%6s|%6s|%6s|%6s|\n", 3},  {"| Isolated      |%6i|%6s|%6s|%6s|%6s|%6s|\n", 2},
-    {"| Doubled       |%6i|%6s|%6s|%6s|%6s|%6s|\n", 4},  {"| Backward      |%6i|%6s|%6s|%6s|%6s|%6s|\n", 5},
-    {"| Dispersion    |%6i|%6s|%6s|%6s|%6s|%6s|\n", 6},  {"| Distortion    |%6i|%6s|%6s|%6s|%6s|%6s|\n", 7},
-    {"| pawnEnding    |%6i|%6s|%6s|%6s|%6s|%6s|\n", 8},  {"| kingSupport   |%6i|%6s|%6s|%6s|%6s|%6s|\n", 9},
-    {"| EnemyKingTrop |%6i|%6s|%6s|%6s|%6s|%6s|\n", 10},
+    {"| Passed        |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_PASSED},
+    {"| Isolated      |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_ISOLATED},
+    {"| Doubled       |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_DOUBLED},
+    {"| Backward      |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_BACKWARD},
+    {"| Dispersion    |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_DISPERSION},
+    {"| Distortion    |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_DISTORTION},
+    {"| pawnEnding    |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_PAWN_ENDING},
+    {"| kingSupport   |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_KING_SUPPORT},
+    {"| EnemyKingTrop |%6i|%6s|%6s|%6s|%6s|%6s|\n", S_KING_TROPISM},
 };
 
 // Rows with a single value in the bishop or the rook column.
@@ -27,13 +31,13 @@ struct PieceRow {
     int slot;
 };
 const PieceRow PIECE_ROWS[] = {
-    {"| openDiags     |%6s|%6s|%6i|%6s|%6s|%6s|\n", false, 24},
-    {"| colorWeakness |%6s|%6s|%6i|%6s|%6s|%6s|\n", false, 25},
-    {"| bishopPair    |%6s|%6s|%6i|%6s|%6s|%6s|\n", false, 26},
-    {"| openFile      |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, 33},
-    {"| semiopenFile  |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, 34},
-    {"| 7th rank      |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, 35},
-    {"| Tarrash Rule  |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, 36},
+    {"| openDiags     |%6s|%6s|%6i|%6s|%6s|%6s|\n", false, S_OPEN_DIAGONALS},
+    {"| colorWeakness |%6s|%6s|%6i|%6s|%6s|%6s|\n", false, S_COLOR_WEAKNESS},
+    {"| bishopPair    |%6s|%6s|%6i|%6s|%6s|%6s|\n", false, S_BISHOP_PAIR},
+    {"| openFile      |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, S_OPEN_FILE},
+    {"| semiopenFile  |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, S_SEMIOPEN_FILE},
+    {"| 7th rank      |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, S_SEVENTH_RANK},
+    {"| Tarrash Rule  |%6s|%6s|%6s|%6i|%6s|%6s|\n", true, S_TARRASCH},
 };
 
 // The table of one side.
@@ -43,33 +47,43 @@ void PrintSide(const char* title, const int16_t* s) {
     Out("%s", DASHES_59);
     Out("| Piece         |%6s|%6s|%6s|%6s|%6s|%6s|\n", "Pawn", "Knight", "Bishop", "Rook", "Queen", "King");
     Out("%s", DASHES_59);
-    Out("| Material      |%6i|%6i|%6i|%6i|%6i|%6s|\n", s[0], s[12], s[18], s[27], s[37], d);
-    Out("| PST           |%6i|%6i|%6i|%6i|%6i|%6i|\n", s[1], s[13], s[19], s[28], s[38], s[41]);
-    Out("| Mobility      |%6s|%6i|%6i|%6i|%6i|%6s|\n", d, s[17], s[23], s[32], s[40], d);
+    Out("| Material      |%6i|%6i|%6i|%6i|%6i|%6s|\n", s[S_PAWN_MATERIAL], s[S_KNIGHT_MATERIAL],
+        s[S_BISHOP_MATERIAL], s[S_ROOK_MATERIAL], s[S_QUEEN_MATERIAL], d);
+    Out("| PST           |%6i|%6i|%6i|%6i|%6i|%6i|\n", s[S_PAWN_PST], s[S_KNIGHT_PST], s[S_BISHOP_PST],
+        s[S_ROOK_PST], s[S_QUEEN_PST], s[S_KING_PST]);
+    Out("| Mobility      |%6s|%6i|%6i|%6i|%6i|%6s|\n", d, s[S_KNIGHT_MOBILITY], s[S_BISHOP_MOBILITY],
+        s[S_ROOK_MOBILITY], s[S_QUEEN_MOBILITY], d);
     for (const PawnRow& r : PAWN_ROWS) Out(r.format, s[r.slot], d, d, d, d, d);
-    Out("| Trapped       |%6s|%6i|%6i|%6i|%6s|%6s|\n", d, s[14], s[20], s[29], d, d);
-    Out("| Adjustment    |%6s|%6i|%6s|%6i|%6s|%6s|\n", d, s[15], d, s[30], d, d);
-    Out("| Outpost       |%6s|%6i|%6i|%6i|%6s|%6s|\n", d, s[16], s[22], s[31], d, d);
+    Out("| Trapped       |%6s|%6i|%6i|%6i|%6s|%6s|\n", d, s[S_KNIGHT_TRAPPED], s[S_BISHOP_TRAPPED],
+        s[S_ROOK_TRAPPED], d, d);
+    Out("| Adjustment    |%6s|%6i|%6s|%6i|%6s|%6s|\n", d, s[S_KNIGHT_ADJUST], d, s[S_ROOK_ADJUST], d, d);
+    Out("| Outpost       |%6s|%6i|%6i|%6i|%6s|%6s|\n", d, s[S_KNIGHT_OUTPOST], s[S_BISHOP_OUTPOST],
+        s[S_ROOK_OUTPOST], d, d);
     for (const PieceRow& r : PIECE_ROWS) {
         if (r.rook)
             Out(r.format, d, d, d, s[r.slot], d, d);
         else
             Out(r.format, d, d, s[r.slot], d, d, d);
     }
-    Out("| KingShield    |%6i|%6s|%6s|%6s|%6s|%6s|\n", s[11], d, d, d, d, d);
-    Out("| KS AttCount   |%6s|%6s|%6s|%6s|%6s|%6s|%6i\n", d, d, d, d, d, d, s[42]);
-    Out("| KS AttWeight  |%6s|%6s|%6s|%6s|%6s|%6s|%6i|\n", d, d, d, d, d, d, s[43]);
-    Out("| King Safety   |%6s|%6s|%6s|%6s|%6s|%6i|\n", d, d, d, d, d, s[44]);
+    Out("| KingShield    |%6i|%6s|%6s|%6s|%6s|%6s|\n", s[S_KING_SHIELD], d, d, d, d, d);
+    Out("| KS AttCount   |%6s|%6s|%6s|%6s|%6s|%6s|%6i\n", d, d, d, d, d, d, s[S_ATTACK_COUNT]);
+    Out("| KS AttWeight  |%6s|%6s|%6s|%6s|%6s|%6s|%6i|\n", d, d, d, d, d, d, s[S_ATTACK_WEIGHT]);
+    Out("| King Safety   |%6s|%6s|%6s|%6s|%6s|%6i|\n", d, d, d, d, d, s[S_KING_SAFETY]);
     Out("%s", DASHES_66);
 
-    // Outposts (16, 22, 31) and the attack count and weight stay out of the totals.
+    // The outposts and the attack count and weight stay out of the totals.
     int16_t pawn = 0;
-    for (int i = 0; i <= 11; i++) pawn = int16_t(pawn + s[i]);
-    const int16_t knight = int16_t(s[12] + s[13] + s[14] + s[15] + s[17]);
-    const int16_t bishop = int16_t(s[18] + s[19] + s[20] + s[23] + s[24] + s[25] + s[26]);
-    const int16_t rook = int16_t(s[27] + s[28] + s[29] + s[30] + s[32] + s[33] + s[34] + s[35] + s[36]);
-    const int16_t queen = int16_t(s[37] + s[38] + s[40]);
-    const int16_t king = int16_t(s[41] + s[44]);
+    for (int i = S_PAWN_MATERIAL; i <= S_KING_SHIELD; i++) pawn = int16_t(pawn + s[i]);
+    const int16_t knight = int16_t(s[S_KNIGHT_MATERIAL] + s[S_KNIGHT_PST] + s[S_KNIGHT_TRAPPED] +
+                                   s[S_KNIGHT_ADJUST] + s[S_KNIGHT_MOBILITY]);
+    const int16_t bishop =
+        int16_t(s[S_BISHOP_MATERIAL] + s[S_BISHOP_PST] + s[S_BISHOP_TRAPPED] + s[S_BISHOP_MOBILITY] +
+                s[S_OPEN_DIAGONALS] + s[S_COLOR_WEAKNESS] + s[S_BISHOP_PAIR]);
+    const int16_t rook =
+        int16_t(s[S_ROOK_MATERIAL] + s[S_ROOK_PST] + s[S_ROOK_TRAPPED] + s[S_ROOK_ADJUST] +
+                s[S_ROOK_MOBILITY] + s[S_OPEN_FILE] + s[S_SEMIOPEN_FILE] + s[S_SEVENTH_RANK] + s[S_TARRASCH]);
+    const int16_t queen = int16_t(s[S_QUEEN_MATERIAL] + s[S_QUEEN_PST] + s[S_QUEEN_MOBILITY]);
+    const int16_t king = int16_t(s[S_KING_PST] + s[S_KING_SAFETY]);
     const int16_t total = int16_t(pawn + knight + bishop + rook + queen + king);
     Out("| Total         |%6i|%6i|%6i|%6i|%6i|%6i|%6i|\n", pawn, knight, bishop, rook, queen, king, total);
     Out("%s", DASHES_66);

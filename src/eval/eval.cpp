@@ -14,53 +14,6 @@ EvalBreakdown evalBreakdown;
 
 namespace {
 
-// Breakdown slots, one per printed term.
-enum : int {
-    S_PAWN_MATERIAL = 0,
-    S_PAWN_PST = 1,
-    S_ISOLATED = 2,
-    S_PASSED = 3,
-    S_DOUBLED = 4,
-    S_BACKWARD = 5,
-    S_DISPERSION = 6,
-    S_DISTORTION = 7,
-    S_PAWN_ENDING = 8,
-    S_KING_SUPPORT = 9,
-    S_KING_TROPISM = 10,
-    S_KING_SHIELD = 11,
-    S_KNIGHT_MATERIAL = 12,
-    S_KNIGHT_PST = 13,
-    S_KNIGHT_TRAPPED = 14,
-    S_KNIGHT_ADJUST = 15,
-    S_KNIGHT_OUTPOST = 16,
-    S_KNIGHT_MOBILITY = 17,
-    S_BISHOP_MATERIAL = 18,
-    S_BISHOP_PST = 19,
-    S_BISHOP_TRAPPED = 20,
-    S_BISHOP_OUTPOST = 22,
-    S_BISHOP_MOBILITY = 23,
-    S_OPEN_DIAGONALS = 24,
-    S_COLOR_WEAKNESS = 25,
-    S_BISHOP_PAIR = 26,
-    S_ROOK_MATERIAL = 27,
-    S_ROOK_PST = 28,
-    S_ROOK_TRAPPED = 29,
-    S_ROOK_ADJUST = 30,
-    S_ROOK_OUTPOST = 31,
-    S_ROOK_MOBILITY = 32,
-    S_OPEN_FILE = 33,
-    S_SEMIOPEN_FILE = 34,
-    S_SEVENTH_RANK = 35,
-    S_TARRASCH = 36,
-    S_QUEEN_MATERIAL = 37,
-    S_QUEEN_PST = 38,
-    S_QUEEN_MOBILITY = 40,
-    S_KING_PST = 41,
-    S_ATTACK_COUNT = 42,
-    S_ATTACK_WEIGHT = 43,
-    S_KING_SAFETY = 44,
-};
-
 // The running score of one pass; with Record on every term is also added to
 // its slot.
 template <bool Record>
@@ -295,7 +248,7 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
 
 // Own pass minus the opponent's pass, plus the move bonus.
 template <bool Record>
-int16_t EvaluateBoth(Position& p, PawnTable& table) {
+int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     // Knights, bishops, rooks and queens: the codes with exactly one of bits 1 and 2.
     const int pc = PopCount(p.typeBit1 ^ p.typeBit2);
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
@@ -316,7 +269,7 @@ int16_t EvaluateBoth(Position& p, PawnTable& table) {
 }  // namespace
 
 // Score of p for the side to move.
-int16_t Evaluate(Position& p, PawnTable& pawns) {
+int16_t Evaluate(const Position& p, PawnTable& pawns) {
     // The same men, seen before: their score. A zeroed record (no men) never matches a board.
     EvalEntry* e = pawns.evals ? pawns.evals + (p.key & (EVAL_CACHE_COUNT - 1)) : nullptr;
     if (e && e->stm == p.stm && e->typeBit0 == p.typeBit0 && e->typeBit1 == p.typeBit1 &&
@@ -328,4 +281,4 @@ int16_t Evaluate(Position& p, PawnTable& pawns) {
 }
 
 // The same score, with every term written into evalBreakdown.
-int16_t EvaluateWithBreakdown(Position& p, PawnTable& pawns) { return EvaluateBoth<true>(p, pawns); }
+int16_t EvaluateWithBreakdown(const Position& p, PawnTable& pawns) { return EvaluateBoth<true>(p, pawns); }

@@ -132,29 +132,44 @@ int Cell(const std::vector<std::string>& row, int column) { return std::stoi(row
 
 // Every slot shows in its own cell and nowhere else: with a distinct value in
 // each slot, each cell must hold the value of the slot its row and column name
-// (-1: a "." cell); 21 and 39 never show, and the totals are the column sums.
+// (DOT: a "." cell); the unused slots never show, and the totals are the column sums.
 TEST_F(EvalTest, PrintPutsEverySlotInItsCell) {
+    constexpr int DOT = -1;
     struct Row {
         const char* label;
         int slots[7];
     };
     const Row rows[] = {
-        {"Material", {0, 12, 18, 27, 37, -1}},          {"PST", {1, 13, 19, 28, 38, 41}},
-        {"Mobility", {-1, 17, 23, 32, 40, -1}},         {"Passed", {3, -1, -1, -1, -1, -1}},
-        {"Isolated", {2, -1, -1, -1, -1, -1}},          {"Doubled", {4, -1, -1, -1, -1, -1}},
-        {"Backward", {5, -1, -1, -1, -1, -1}},          {"Dispersion", {6, -1, -1, -1, -1, -1}},
-        {"Distortion", {7, -1, -1, -1, -1, -1}},        {"pawnEnding", {8, -1, -1, -1, -1, -1}},
-        {"kingSupport", {9, -1, -1, -1, -1, -1}},       {"EnemyKingTrop", {10, -1, -1, -1, -1, -1}},
-        {"Trapped", {-1, 14, 20, 29, -1, -1}},          {"Adjustment", {-1, 15, -1, 30, -1, -1}},
-        {"Outpost", {-1, 16, 22, 31, -1, -1}},          {"openDiags", {-1, -1, 24, -1, -1, -1}},
-        {"colorWeakness", {-1, -1, 25, -1, -1, -1}},    {"bishopPair", {-1, -1, 26, -1, -1, -1}},
-        {"openFile", {-1, -1, -1, 33, -1, -1}},         {"semiopenFile", {-1, -1, -1, 34, -1, -1}},
-        {"7th rank", {-1, -1, -1, 35, -1, -1}},         {"Tarrash Rule", {-1, -1, -1, 36, -1, -1}},
-        {"KingShield", {11, -1, -1, -1, -1, -1}},       {"KS AttCount", {-1, -1, -1, -1, -1, -1, 42}},
-        {"KS AttWeight", {-1, -1, -1, -1, -1, -1, 43}}, {"King Safety", {-1, -1, -1, -1, -1, 44}},
+        {"Material",
+         {S_PAWN_MATERIAL, S_KNIGHT_MATERIAL, S_BISHOP_MATERIAL, S_ROOK_MATERIAL, S_QUEEN_MATERIAL, DOT}},
+        {"PST", {S_PAWN_PST, S_KNIGHT_PST, S_BISHOP_PST, S_ROOK_PST, S_QUEEN_PST, S_KING_PST}},
+        {"Mobility", {DOT, S_KNIGHT_MOBILITY, S_BISHOP_MOBILITY, S_ROOK_MOBILITY, S_QUEEN_MOBILITY, DOT}},
+        {"Passed", {S_PASSED, DOT, DOT, DOT, DOT, DOT}},
+        {"Isolated", {S_ISOLATED, DOT, DOT, DOT, DOT, DOT}},
+        {"Doubled", {S_DOUBLED, DOT, DOT, DOT, DOT, DOT}},
+        {"Backward", {S_BACKWARD, DOT, DOT, DOT, DOT, DOT}},
+        {"Dispersion", {S_DISPERSION, DOT, DOT, DOT, DOT, DOT}},
+        {"Distortion", {S_DISTORTION, DOT, DOT, DOT, DOT, DOT}},
+        {"pawnEnding", {S_PAWN_ENDING, DOT, DOT, DOT, DOT, DOT}},
+        {"kingSupport", {S_KING_SUPPORT, DOT, DOT, DOT, DOT, DOT}},
+        {"EnemyKingTrop", {S_KING_TROPISM, DOT, DOT, DOT, DOT, DOT}},
+        {"Trapped", {DOT, S_KNIGHT_TRAPPED, S_BISHOP_TRAPPED, S_ROOK_TRAPPED, DOT, DOT}},
+        {"Adjustment", {DOT, S_KNIGHT_ADJUST, DOT, S_ROOK_ADJUST, DOT, DOT}},
+        {"Outpost", {DOT, S_KNIGHT_OUTPOST, S_BISHOP_OUTPOST, S_ROOK_OUTPOST, DOT, DOT}},
+        {"openDiags", {DOT, DOT, S_OPEN_DIAGONALS, DOT, DOT, DOT}},
+        {"colorWeakness", {DOT, DOT, S_COLOR_WEAKNESS, DOT, DOT, DOT}},
+        {"bishopPair", {DOT, DOT, S_BISHOP_PAIR, DOT, DOT, DOT}},
+        {"openFile", {DOT, DOT, DOT, S_OPEN_FILE, DOT, DOT}},
+        {"semiopenFile", {DOT, DOT, DOT, S_SEMIOPEN_FILE, DOT, DOT}},
+        {"7th rank", {DOT, DOT, DOT, S_SEVENTH_RANK, DOT, DOT}},
+        {"Tarrash Rule", {DOT, DOT, DOT, S_TARRASCH, DOT, DOT}},
+        {"KingShield", {S_KING_SHIELD, DOT, DOT, DOT, DOT, DOT}},
+        {"KS AttCount", {DOT, DOT, DOT, DOT, DOT, DOT, S_ATTACK_COUNT}},
+        {"KS AttWeight", {DOT, DOT, DOT, DOT, DOT, DOT, S_ATTACK_WEIGHT}},
+        {"King Safety", {DOT, DOT, DOT, DOT, DOT, S_KING_SAFETY}},
     };
     for (int s = 0; s < 2; s++)
-        for (int i = 0; i < 45; i++) evalBreakdown.slot[s][i] = int16_t(100 * (s + 1) + i);
+        for (int i = 0; i < EVAL_SLOTS; i++) evalBreakdown.slot[s][i] = int16_t(100 * (s + 1) + i);
     const std::string text = PrintedBreakdown();
     const std::vector<Printed> sides = ParseBreakdown(text);
     ASSERT_EQ(sides.size(), 2u);
@@ -177,12 +192,16 @@ TEST_F(EvalTest, PrintPutsEverySlotInItsCell) {
             for (int i : slots) t += base + i;
             return t;
         };
-        const int totals[6] = {sum({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
-                               sum({12, 13, 14, 15, 17}),
-                               sum({18, 19, 20, 23, 24, 25, 26}),
-                               sum({27, 28, 29, 30, 32, 33, 34, 35, 36}),
-                               sum({37, 38, 40}),
-                               sum({41, 44})};
+        const int totals[6] = {
+            sum({S_PAWN_MATERIAL, S_PAWN_PST, S_ISOLATED, S_PASSED, S_DOUBLED, S_BACKWARD, S_DISPERSION,
+                 S_DISTORTION, S_PAWN_ENDING, S_KING_SUPPORT, S_KING_TROPISM, S_KING_SHIELD}),
+            sum({S_KNIGHT_MATERIAL, S_KNIGHT_PST, S_KNIGHT_TRAPPED, S_KNIGHT_ADJUST, S_KNIGHT_MOBILITY}),
+            sum({S_BISHOP_MATERIAL, S_BISHOP_PST, S_BISHOP_TRAPPED, S_BISHOP_MOBILITY, S_OPEN_DIAGONALS,
+                 S_COLOR_WEAKNESS, S_BISHOP_PAIR}),
+            sum({S_ROOK_MATERIAL, S_ROOK_PST, S_ROOK_TRAPPED, S_ROOK_ADJUST, S_ROOK_MOBILITY, S_OPEN_FILE,
+                 S_SEMIOPEN_FILE, S_SEVENTH_RANK, S_TARRASCH}),
+            sum({S_QUEEN_MATERIAL, S_QUEEN_PST, S_QUEEN_MOBILITY}),
+            sum({S_KING_PST, S_KING_SAFETY})};
         const auto& total = sides[s].Row("Total");
         int grand = 0;
         for (int c = 0; c < 6; c++) {
@@ -190,7 +209,8 @@ TEST_F(EvalTest, PrintPutsEverySlotInItsCell) {
             grand += totals[c];
         }
         EXPECT_EQ(Cell(total, 6), grand);
-        for (int hidden : {21, 39}) EXPECT_EQ(text.find(std::to_string(base + hidden)), std::string::npos);
+        for (int hidden : {S_BISHOP_UNUSED, S_QUEEN_UNUSED})
+            EXPECT_EQ(text.find(std::to_string(base + hidden)), std::string::npos);
     }
 }
 
@@ -254,10 +274,10 @@ TEST_F(EvalTest, RandomGamesKeepEveryTermInItsSlot) {
             ASSERT_EQ(EvaluateWithBreakdown(*p, table), score) << game << " " << ply;
             int pass[2] = {0, 0};
             for (int s = 0; s < 2; s++) {
-                for (int i = 0; i < 45; i++)
-                    if (i != 42 && i != 43) pass[s] += evalBreakdown.slot[s][i];
-                ASSERT_EQ(evalBreakdown.slot[s][21], 0);
-                ASSERT_EQ(evalBreakdown.slot[s][39], 0);
+                for (int i = 0; i < EVAL_SLOTS; i++)
+                    if (i != S_ATTACK_COUNT && i != S_ATTACK_WEIGHT) pass[s] += evalBreakdown.slot[s][i];
+                ASSERT_EQ(evalBreakdown.slot[s][S_BISHOP_UNUSED], 0);
+                ASSERT_EQ(evalBreakdown.slot[s][S_QUEEN_UNUSED], 0);
             }
             ASSERT_EQ(pass[0] - pass[1] + 10, score) << game << " " << ply;
             MoveEntry moves[MAX_MOVES];

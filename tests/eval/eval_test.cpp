@@ -58,14 +58,14 @@ TEST_F(EvalTest, PawnEndingByHand) {
     uint8_t count = 0;
     ASSERT_EQ(ProbePawn(table, PawnKey(p), p, &score, &passed, &count), 1);
     EXPECT_EQ(score, 445);
-    EXPECT_EQ(passed, (1ULL << 8) | (1ULL << 16) | (1ULL << 24) | (1ULL << 10) | (1ULL << 11));
+    EXPECT_EQ(passed, Bit(A2) | Bit(A3) | Bit(A4) | Bit(C2) | Bit(D2));
     EXPECT_EQ(count, 3);
 
     const int16_t* w = Slots(fen, 0);
-    EXPECT_EQ(w[2], -30);
-    EXPECT_EQ(w[4], -50);
-    EXPECT_EQ(w[8], 200);
-    EXPECT_EQ(w[10], 84);
+    EXPECT_EQ(w[S_ISOLATED], -30);
+    EXPECT_EQ(w[S_DOUBLED], -50);
+    EXPECT_EQ(w[S_PAWN_ENDING], 200);
+    EXPECT_EQ(w[S_KING_TROPISM], 84);
 }
 
 // A side without pawns still gets a record, and it is all zero.
@@ -98,21 +98,21 @@ TEST_F(EvalTest, TrappedMinorPieces) {
         int side, slot, expected;
     } cases[] = {
         // Knights on c3 and a8, enemy pawn on a7: only a8 is trapped.
-        {"N6k/p7/8/8/8/2N5/8/7K w - - 0 1", 0, 14, -20},
-        {"N6k/2p5/8/8/8/8/8/7K w - - 0 1", 0, 14, -20},
-        {"N6k/1p6/8/8/8/8/8/7K w - - 0 1", 0, 14, 0},
-        {"N6k/P7/8/8/8/8/8/7K w - - 0 1", 0, 14, 0},
-        {"7k/N7/p7/8/8/8/8/7K w - - 0 1", 0, 14, -20},
-        {"7k/Np6/8/8/8/8/8/7K w - - 0 1", 0, 14, -20},
-        {"k6N/7p/8/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
-        {"k6N/5p2/8/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
-        {"k7/6pN/8/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
-        {"k7/7N/7p/8/8/8/8/K7 w - - 0 1", 0, 14, -20},
+        {"N6k/p7/8/8/8/2N5/8/7K w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
+        {"N6k/2p5/8/8/8/8/8/7K w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
+        {"N6k/1p6/8/8/8/8/8/7K w - - 0 1", 0, S_KNIGHT_TRAPPED, 0},
+        {"N6k/P7/8/8/8/8/8/7K w - - 0 1", 0, S_KNIGHT_TRAPPED, 0},
+        {"7k/N7/p7/8/8/8/8/7K w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
+        {"7k/Np6/8/8/8/8/8/7K w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
+        {"k6N/7p/8/8/8/8/8/K7 w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
+        {"k6N/5p2/8/8/8/8/8/K7 w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
+        {"k7/6pN/8/8/8/8/8/K7 w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
+        {"k7/7N/7p/8/8/8/8/K7 w - - 0 1", 0, S_KNIGHT_TRAPPED, -20},
         // A Black knight on a1 with a White pawn on a2 is a8/a7 in its view.
-        {"7k/8/8/8/8/8/P7/n6K w - - 0 1", 1, 14, -20},
-        {"7k/B7/1p6/8/8/8/8/7K w - - 0 1", 0, 20, -100},
-        {"k7/7B/6p1/8/8/8/8/K7 w - - 0 1", 0, 20, -100},
-        {"7k/B7/p7/8/8/8/8/7K w - - 0 1", 0, 20, 0},
+        {"7k/8/8/8/8/8/P7/n6K w - - 0 1", 1, S_KNIGHT_TRAPPED, -20},
+        {"7k/B7/1p6/8/8/8/8/7K w - - 0 1", 0, S_BISHOP_TRAPPED, -100},
+        {"k7/7B/6p1/8/8/8/8/K7 w - - 0 1", 0, S_BISHOP_TRAPPED, -100},
+        {"7k/B7/p7/8/8/8/8/7K w - - 0 1", 0, S_BISHOP_TRAPPED, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, c.side)[c.slot], c.expected) << c.fen;
 }
@@ -124,16 +124,16 @@ TEST_F(EvalTest, Outposts) {
         const char* fen;
         int slot, expected;
     } cases[] = {
-        {"6k1/pp3ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", 16, 30},
-        {"6k1/pp3ppp/8/3B4/4P3/8/8/6K1 w - - 0 1", 22, 15},
-        {"6k1/pp3ppp/8/3R4/4P3/8/8/6K1 w - - 0 1", 31, 15},
-        {"6k1/1p3ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", 16, 0},   // four Black pawns
-        {"6k1/ppp2ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", 16, 0},  // c7 can reach c6
-        {"6k1/pp3ppp/8/3N4/8/8/8/6K1 w - - 0 1", 16, 0},     // no own pawn behind it
-        {"6k1/pp3ppp/3N4/8/4P3/8/8/6K1 w - - 0 1", 16, 40},  // d6 from e4
+        {"6k1/pp3ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", S_KNIGHT_OUTPOST, 30},
+        {"6k1/pp3ppp/8/3B4/4P3/8/8/6K1 w - - 0 1", S_BISHOP_OUTPOST, 15},
+        {"6k1/pp3ppp/8/3R4/4P3/8/8/6K1 w - - 0 1", S_ROOK_OUTPOST, 15},
+        {"6k1/1p3ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", S_KNIGHT_OUTPOST, 0},   // four Black pawns
+        {"6k1/ppp2ppp/8/3N4/4P3/8/8/6K1 w - - 0 1", S_KNIGHT_OUTPOST, 0},  // c7 can reach c6
+        {"6k1/pp3ppp/8/3N4/8/8/8/6K1 w - - 0 1", S_KNIGHT_OUTPOST, 0},     // no own pawn behind it
+        {"6k1/pp3ppp/3N4/8/4P3/8/8/6K1 w - - 0 1", S_KNIGHT_OUTPOST, 40},  // d6 from e4
         // A rook on an outpost needs a file without own pawns.
-        {"6k1/pp3ppp/8/3R4/4P3/8/PP1PP1PP/6K1 w - - 0 1", 31, 15},
-        {"6k1/pp3ppp/8/3R4/4P3/8/PPPP1PPP/6K1 w - - 0 1", 31, 0},
+        {"6k1/pp3ppp/8/3R4/4P3/8/PP1PP1PP/6K1 w - - 0 1", S_ROOK_OUTPOST, 15},
+        {"6k1/pp3ppp/8/3R4/4P3/8/PPPP1PPP/6K1 w - - 0 1", S_ROOK_OUTPOST, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, 0)[c.slot], c.expected) << c.fen;
 }
@@ -144,19 +144,19 @@ TEST_F(EvalTest, PawnStructureTerms) {
         int slot, expected;
     } cases[] = {
         // Three on a file pay 30 + 20 + 0; the e-file is also isolated.
-        {"6k1/7p/8/8/4P3/4P3/4P3/6K1 w - - 0 1", 4, -50},
-        {"6k1/7p/8/8/4P3/4P3/4P3/6K1 w - - 0 1", 2, -30},
-        {"6k1/7p/8/8/8/3P4/3P4/6K1 w - - 0 1", 4, -20},
-        {"6k1/7p/8/8/8/8/2P1P3/6K1 w - - 0 1", 2, -20},
-        {"6k1/7p/8/8/8/8/2PP4/6K1 w - - 0 1", 2, 0},
+        {"6k1/7p/8/8/4P3/4P3/4P3/6K1 w - - 0 1", S_DOUBLED, -50},
+        {"6k1/7p/8/8/4P3/4P3/4P3/6K1 w - - 0 1", S_ISOLATED, -30},
+        {"6k1/7p/8/8/8/3P4/3P4/6K1 w - - 0 1", S_DOUBLED, -20},
+        {"6k1/7p/8/8/8/8/2P1P3/6K1 w - - 0 1", S_ISOLATED, -20},
+        {"6k1/7p/8/8/8/8/2PP4/6K1 w - - 0 1", S_ISOLATED, 0},
         // Backward d2: e4 hits d3 and no own pawn can cover it.
-        {"6k1/8/8/8/4p3/8/3P4/6K1 w - - 0 1", 5, -10},
-        {"6k1/8/8/8/4p3/8/2PP4/6K1 w - - 0 1", 5, 0},
-        {"6k1/8/3p4/8/4p3/8/3P4/6K1 w - - 0 1", 5, 0},
+        {"6k1/8/8/8/4p3/8/3P4/6K1 w - - 0 1", S_BACKWARD, -10},
+        {"6k1/8/8/8/4p3/8/2PP4/6K1 w - - 0 1", S_BACKWARD, 0},
+        {"6k1/8/3p4/8/4p3/8/3P4/6K1 w - - 0 1", S_BACKWARD, 0},
         // A pawn on rank 7 is passed whatever stands beside it; on rank 6 it is
         // not when an enemy pawn on rank 7 is in its way: 100 against 0.
-        {"6k1/3pP3/8/8/8/8/8/6K1 w - - 0 1", 3, 100},
-        {"6k1/3p4/4P3/8/8/8/8/6K1 w - - 0 1", 3, 0},
+        {"6k1/3pP3/8/8/8/8/8/6K1 w - - 0 1", S_PASSED, 100},
+        {"6k1/3p4/4P3/8/8/8/8/6K1 w - - 0 1", S_PASSED, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, 0)[c.slot], c.expected) << c.fen;
 }
@@ -167,37 +167,37 @@ TEST_F(EvalTest, PieceTerms) {
         int slot, expected;
     } cases[] = {
         // Nd4: 7 targets (c2 is own), b5 and f5 hit by Black pawns: 4*5 - 16.
-        {"6k1/8/p3p3/8/3N4/8/2P5/6K1 w - - 0 1", 17, 4},
+        {"6k1/8/p3p3/8/3N4/8/2P5/6K1 w - - 0 1", S_KNIGHT_MOBILITY, 4},
         // Ba1 looks through its own knight: c3..h8, 6 safe squares; 3*6 - 21.
-        {"k7/8/8/8/8/8/1N6/B6K w - - 0 1", 23, -3},
-        {"k7/8/8/8/8/8/1N6/B6K w - - 0 1", 24, 15},
+        {"k7/8/8/8/8/8/1N6/B6K w - - 0 1", S_BISHOP_MOBILITY, -3},
+        {"k7/8/8/8/8/8/1N6/B6K w - - 0 1", S_OPEN_DIAGONALS, 15},
         // The long diagonal: a Black pawn on g7 (rank 7) is ignored, one on f6 not.
-        {"k7/6p1/8/8/3B4/8/8/7K w - - 0 1", 24, 15},
-        {"k7/8/5p2/8/3B4/8/8/7K w - - 0 1", 24, 0},
-        {"k7/8/8/8/3B4/8/5P2/7K w - - 0 1", 24, 0},
+        {"k7/6p1/8/8/3B4/8/8/7K w - - 0 1", S_OPEN_DIAGONALS, 15},
+        {"k7/8/5p2/8/3B4/8/8/7K w - - 0 1", S_OPEN_DIAGONALS, 0},
+        {"k7/8/8/8/3B4/8/5P2/7K w - - 0 1", S_OPEN_DIAGONALS, 0},
         // Bishops on both colours; on one colour only.
-        {"k7/8/8/8/8/8/8/2B2B1K w - - 0 1", 26, 30},
-        {"k7/8/8/8/8/B7/8/2B4K w - - 0 1", 26, 0},
+        {"k7/8/8/8/8/8/8/2B2B1K w - - 0 1", S_BISHOP_PAIR, 30},
+        {"k7/8/8/8/8/B7/8/2B4K w - - 0 1", S_BISHOP_PAIR, 0},
         // A light bishop (f1) with pawns c2 (light), d2 and e3 (dark): 3*(2 - 1).
-        {"k7/8/8/8/8/4P3/2PP4/5B1K w - - 0 1", 25, 3},
-        {"k7/8/8/8/8/4P3/2PP4/2B4K w - - 0 1", 25, -3},
+        {"k7/8/8/8/8/4P3/2PP4/5B1K w - - 0 1", S_COLOR_WEAKNESS, 3},
+        {"k7/8/8/8/8/4P3/2PP4/2B4K w - - 0 1", S_COLOR_WEAKNESS, -3},
         // Ra1: a2 is own, b1..g1 through the own king's rank (6 targets);
         // pc 1: 4*(6 - 7).
-        {"k7/8/8/8/8/8/P7/R6K w - - 0 1", 32, -4},
+        {"k7/8/8/8/8/8/P7/R6K w - - 0 1", S_ROOK_MOBILITY, -4},
         // Qa1 with own a2 and b2: b1..g1, pc 1: 2*6 - 28.
-        {"k7/8/8/8/8/8/PP6/Q6K w - - 0 1", 40, -16},
-        {"6k1/4Q3/8/8/8/8/P7/6K1 w - - 0 1", 37, 990},
-        {"8/6Q1/4k3/8/8/8/P7/6K1 w - - 0 1", 37, 975},
+        {"k7/8/8/8/8/8/PP6/Q6K w - - 0 1", S_QUEEN_MOBILITY, -16},
+        {"6k1/4Q3/8/8/8/8/P7/6K1 w - - 0 1", S_QUEEN_MATERIAL, 990},
+        {"8/6Q1/4k3/8/8/8/P7/6K1 w - - 0 1", S_QUEEN_MATERIAL, 975},
         // Rooks: trapped beside their king, open and half-open files, rank 7.
-        {"6k1/p7/8/8/8/8/P7/6KR w - - 0 1", 29, -30},
-        {"6k1/p7/8/8/8/8/P7/R1K5 w - - 0 1", 29, -30},
-        {"6k1/p7/8/8/8/8/P7/6KR w - - 0 1", 33, 10},
-        {"6k1/p7/8/8/8/8/8/R5K1 w - - 0 1", 34, 5},
-        {"6k1/p7/8/8/8/8/P7/R5K1 w - - 0 1", 34, 0},
-        {"6k1/p3R3/8/8/8/8/8/6K1 w - - 0 1", 35, 20},
+        {"6k1/p7/8/8/8/8/P7/6KR w - - 0 1", S_ROOK_TRAPPED, -30},
+        {"6k1/p7/8/8/8/8/P7/R1K5 w - - 0 1", S_ROOK_TRAPPED, -30},
+        {"6k1/p7/8/8/8/8/P7/6KR w - - 0 1", S_OPEN_FILE, 10},
+        {"6k1/p7/8/8/8/8/8/R5K1 w - - 0 1", S_SEMIOPEN_FILE, 5},
+        {"6k1/p7/8/8/8/8/P7/R5K1 w - - 0 1", S_SEMIOPEN_FILE, 0},
+        {"6k1/p3R3/8/8/8/8/8/6K1 w - - 0 1", S_SEVENTH_RANK, 20},
         // Tarrasch: a rook in front of its own passed pawn, not one behind it.
-        {"4R3/7k/8/4P3/8/8/8/6K1 w - - 0 1", 36, -25},
-        {"6k1/8/8/4P3/8/8/8/4R1K1 w - - 0 1", 36, 0},
+        {"4R3/7k/8/4P3/8/8/8/6K1 w - - 0 1", S_TARRASCH, -25},
+        {"6k1/8/8/4P3/8/8/8/4R1K1 w - - 0 1", S_TARRASCH, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Slots(c.fen, 0)[c.slot], c.expected) << c.fen;
 }
@@ -207,16 +207,16 @@ TEST_F(EvalTest, PieceTerms) {
 TEST_F(EvalTest, AttackWeightAboveTheTableIsCapped) {
     const char* fen = "8/3Q1Q2/8/1Q2k2Q/8/3Q1Q2/8/7K b - - 0 1";
     const int16_t* w = Slots(fen, 1);
-    EXPECT_EQ(w[43], 104);
-    EXPECT_EQ(w[42], 6);
-    EXPECT_EQ(w[44], 500);
+    EXPECT_EQ(w[S_ATTACK_WEIGHT], 104);
+    EXPECT_EQ(w[S_ATTACK_COUNT], 6);
+    EXPECT_EQ(w[S_KING_SAFETY], 500);
 }
 
 TEST_F(EvalTest, KingShieldAndSafetyInTheStartPosition) {
     const int16_t* w = Slots("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0);
-    EXPECT_EQ(w[11], 24);  // d2, e2, f2
-    EXPECT_EQ(w[44], 24);  // weight 0 plus the same three pawns
-    EXPECT_EQ(w[43], 0);
+    EXPECT_EQ(w[S_KING_SHIELD], 24);  // d2, e2, f2
+    EXPECT_EQ(w[S_KING_SAFETY], 24);  // weight 0 plus the same three pawns
+    EXPECT_EQ(w[S_ATTACK_WEIGHT], 0);
 }
 
 // The second evaluation reads the pawn table: a changed record shows in it.
@@ -296,10 +296,10 @@ TEST_F(EvalTest, BreakdownGivesTheSameScore) {
             const int cold = Evaluate(p, table);
             EXPECT_EQ(EvaluateWithBreakdown(p, table), cold) << list[i];
             EXPECT_EQ(Evaluate(p, table), cold) << list[i];
-            EXPECT_EQ(evalBreakdown.slot[0][21], 0);
-            EXPECT_EQ(evalBreakdown.slot[0][39], 0);
-            EXPECT_EQ(evalBreakdown.slot[1][21], 0);
-            EXPECT_EQ(evalBreakdown.slot[1][39], 0);
+            EXPECT_EQ(evalBreakdown.slot[0][S_BISHOP_UNUSED], 0);
+            EXPECT_EQ(evalBreakdown.slot[0][S_QUEEN_UNUSED], 0);
+            EXPECT_EQ(evalBreakdown.slot[1][S_BISHOP_UNUSED], 0);
+            EXPECT_EQ(evalBreakdown.slot[1][S_QUEEN_UNUSED], 0);
         }
     }
 }
