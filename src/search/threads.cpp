@@ -45,8 +45,11 @@ void* HelperSearch(void* arg) {
 
 // Copies the game, the root list and the iteration's window into helper i.
 static void PrepareHelper(SearchThread& h, const SearchThread& main, int i) {
-    memcpy(static_cast<void*>(h.positionStack), main.positionStack, sizeof h.positionStack);
-    h.current = h.positionStack + (main.current - main.positionStack);
+    // The game up to its current record: the search writes every record above
+    // before it reads it.
+    const ptrdiff_t game = main.current - main.positionStack + 1;
+    memcpy(static_cast<void*>(h.positionStack), main.positionStack, size_t(game) * sizeof(Position));
+    h.current = h.positionStack + (game - 1);
     const ptrdiff_t roots = main.rootEnd - main.rootList;
     memcpy(static_cast<void*>(h.rootList), main.rootList, size_t(roots) * sizeof(MoveEntry));
     h.rootEnd = h.rootList + roots;
