@@ -8,7 +8,6 @@
 
 uint8_t searchAge = 0;
 NodeSlot nodeSlots[MAX_THREADS + 1];
-constinit thread_local int nodeSlot = 0;
 
 void FlipBoard(Position& p) {
     uint64_t opp = Occupancy(p) ^ p.stm;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/squares.h"
+#include "platform/platform.h"
 
 // Piece codes; the colour of a piece follows from the stm plane.
 enum : int { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
@@ -82,14 +83,14 @@ Position* NewGame(PositionStack& st);
 extern uint8_t searchAge;
 
 // Made moves and null moves. Each thread counts on its own cache line so that
-// many search threads never contend; NodeCount sums the slots.
+// many search threads never contend (the thread slot is 0 for the main
+// thread, i for helper i); NodeCount sums the slots.
 struct alignas(64) NodeSlot {
     std::atomic<uint64_t> n;
 };
 extern NodeSlot nodeSlots[MAX_THREADS + 1];
-extern constinit thread_local int nodeSlot;  // 0 for the main thread, i for helper i
 inline void CountNode() {
-    std::atomic<uint64_t>& s = nodeSlots[nodeSlot].n;
+    std::atomic<uint64_t>& s = nodeSlots[ThreadSlot()].n;
     s.store(s.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 uint64_t NodeCount();

@@ -138,6 +138,23 @@ void SleepMs(int ms) {
     Sleep(DWORD(ms < 0 ? 0 : ms));
 }
 
+// Until the index is allocated, and if it lies beyond the thread block's 64
+// slots, the emulated thread_local serves.
+unsigned threadSlotIndex = 64;
+static thread_local int slowThreadSlot = 0;
+static const bool threadSlotReady = [] {
+    const DWORD index = TlsAlloc();
+    if (index < 64) threadSlotIndex = unsigned(index);
+    return index < 64;
+}();
+
+int ThreadSlotSlow() { return slowThreadSlot; }
+
+void SetThreadSlot(int slot) {
+    slowThreadSlot = slot;
+    if (threadSlotReady) TlsSetValue(DWORD(threadSlotIndex), reinterpret_cast<void*>(intptr_t(slot)));
+}
+
 // ReadFile, not the C library: its text mode would end the input at a Ctrl-Z byte.
 static long ReadStdin(char* buf, size_t n) {
     DWORD got = 0;
@@ -260,6 +277,10 @@ void SleepMs(int ms) {
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
+
+constinit thread_local int threadSlot = 0;
+
+void SetThreadSlot(int slot) { threadSlot = slot; }
 
 static long ReadStdin(char* buf, size_t n) {
     ssize_t got = read(0, buf, n);

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#ifdef _WIN32
+#include <intrin.h>
+#endif
 
 // Wall clock in milliseconds, wrapping in 32 bits; differences of two readings
 // taken in unsigned arithmetic are always right.
@@ -14,6 +17,22 @@ uint32_t NowMs();
 uint64_t MonotonicMs();
 
 void SleepMs(int ms);
+
+// A small number of the calling thread, 0 until SetThreadSlot sets it: the index
+// of its per-thread counters, read on the hottest paths. MinGW's thread_local
+// is emulated (a lock and several calls per read), so on Windows the number
+// lives in a TLS slot of the thread's own block, read as TlsGetValue reads it.
+void SetThreadSlot(int slot);
+#ifdef _WIN32
+extern unsigned threadSlotIndex;  // the TLS index; 64 and above are not in the thread block
+int ThreadSlotSlow();
+inline int ThreadSlot() {
+    return threadSlotIndex < 64 ? int(__readgsqword(0x1480 + 8 * threadSlotIndex)) : ThreadSlotSlow();
+}
+#else
+extern constinit thread_local int threadSlot;
+inline int ThreadSlot() { return threadSlot; }
+#endif
 
 // Reads one whole line of standard input of any length, without its line end
 // ("\n" or "\r\n"). Returns false at the end of input. Safe to call from

@@ -38,7 +38,7 @@ static void SearchIteration(SearchThread& h) {
 // The thread body; nodes are counted in the helper's own slot.
 void* HelperSearch(void* arg) {
     SearchThread& h = *static_cast<SearchThread*>(arg);
-    nodeSlot = h.threadNumber;
+    SetThreadSlot(h.threadNumber);
     SearchIteration(h);
     return nullptr;
 }
