@@ -189,7 +189,7 @@ Position* MakeNullMove(Position* p) {
     return q;
 }
 
-uint64_t MoveIsIllegal(const Position& p, Move m) {
+uint64_t KingAttackersAfter(const Position& p, Move m) {
     int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m);
     uint64_t opp = Opponent(p) & ~Bit(to);
     uint64_t occ = (Occupancy(p) & ~Bit(from)) | Bit(to);

@@ -23,10 +23,13 @@ inline uint64_t Checkers(const Position& p) {
     return AttackersOf(p, Lsb(Kings(p) & p.stm), Occupancy(p), Opponent(p));
 }
 
-// Opponent pieces that would attack the mover's king after the pseudo-legal m; 0 = legal.
-uint64_t MoveIsIllegal(const Position& p, Move m);
+// Opponent pieces that would attack the mover's king after the pseudo-legal m.
+uint64_t KingAttackersAfter(const Position& p, Move m);
 
-// Appends the legal moves of p (move field only).
+// True when the pseudo-legal m would leave the mover's king attacked.
+inline bool MoveIsIllegal(const Position& p, Move m) { return KingAttackersAfter(p, m) != 0; }
+
+// Appends the legal moves of p (move field only), in GenerateAll's order.
 MoveEntry* GenerateLegal(const Position& p, MoveEntry* out);
 
 // True when m is one of the legal moves of p (0 never is).

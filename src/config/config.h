@@ -19,20 +19,24 @@ struct TimeControl {
     int32_t elapsed;  // ms of the last search, written by Think
 };
 
-extern uint8_t MaxDepth;
-extern uint8_t Thread;
-extern int32_t PostThinking;
-extern int32_t HashSize;          // MB as configured (shown in messages)
-extern uint64_t HashSizeEntries;  // transposition-table entries
-extern int32_t HashPawnSize;      // MB as configured
-extern uint64_t HashPawnEntries;  // pawn-table records per thread
-extern char BookFile[100];
-extern int32_t Book;
-extern int32_t RandBook;
-extern int32_t Syzygy;
-extern char dtzPath[256];
-extern char wdlPath[256];
-extern int32_t SyzygyMen;
+// Each setting is read by LoadSettings; any other writer is named beside it (the
+// bench sets some for its run and puts them back).
+extern uint8_t MaxDepth;          // LoadSettings; the console's "sd", UCI "go depth", the bench
+extern uint8_t Thread;            // LoadSettings; the console's "thread", the bench
+extern int32_t PostThinking;      // LoadSettings; the bench
+extern int32_t HashSize;          // MB (shown in messages); LoadSettings, the console's "memory"
+extern uint64_t HashSizeEntries;  // transposition-table entries; with HashSize
+extern int32_t HashPawnSize;      // MB; LoadSettings
+extern uint64_t HashPawnEntries;  // pawn-table records per thread; LoadSettings
+extern char BookFile[100];        // LoadSettings
+extern int32_t Book;              // LoadSettings
+extern int32_t RandBook;          // LoadSettings
+extern int32_t Syzygy;            // LoadSettings; the bench
+extern char dtzPath[256];         // LoadSettings
+extern char wdlPath[256];         // LoadSettings
+extern int32_t SyzygyMen;         // LoadSettings
+// LoadSettings the settings, the command loops the clock, AllocateTime the
+// allocation, Think the elapsed time.
 extern TimeControl timeControl;
 
 // Reads every setting from the file (defaults for a missing file or key) and

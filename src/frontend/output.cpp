@@ -12,6 +12,9 @@
 #include "frontend/protocol.h"
 #include "platform/platform.h"
 
+// Scores this near a mate are shown as the moves to it.
+constexpr int MATE_SHOWN = MATE - 1000;
+
 // Room for the longest prefix and 64 moves of six characters.
 constexpr int LINE_SIZE = 1024;
 
@@ -61,11 +64,11 @@ void PrintSearchInfo(const SearchThread& ctx, uint64_t result, const PvLine& pv)
     uint32_t mode = ProtocolMode.load();
     Line line;
     if (mode == MODE_UCI) {
-        if (s >= 19000) {
-            line.Add("info depth %2d score mate %2d nodes %10" PRIu64 " time %6d pv ", d, (20001 - s) / 2,
+        if (s >= MATE_SHOWN) {
+            line.Add("info depth %2d score mate %2d nodes %10" PRIu64 " time %6d pv ", d, (MATE + 1 - s) / 2,
                      nodes, t);
-        } else if (s <= -19000) {
-            line.Add("info depth %2d score mate %2d nodes %10" PRIu64 " time %6d pv ", d, (-20000 - s) / 2,
+        } else if (s <= -MATE_SHOWN) {
+            line.Add("info depth %2d score mate %2d nodes %10" PRIu64 " time %6d pv ", d, (-MATE - s) / 2,
                      nodes, t);
         } else {
             double nps = t >= 500 ? double(nodes) / double(t) * 1000.0 : 0.0;
@@ -80,10 +83,10 @@ void PrintSearchInfo(const SearchThread& ctx, uint64_t result, const PvLine& pv)
             AddPV(line, ctx, pv);
             OutRaw(line.text, size_t(line.length));
         }
-        if (s >= 19000)
-            Out("Mate in% d \n", (20001 - s) / 2);
-        else if (s <= -19000)
-            Out("Mated to% d \n", (s + 20000) / 2);
+        if (s >= MATE_SHOWN)
+            Out("Mate in% d \n", (MATE + 1 - s) / 2);
+        else if (s <= -MATE_SHOWN)
+            Out("Mated to% d \n", (s + MATE) / 2);
     }
 }
 

@@ -77,7 +77,7 @@ int RunSearchBench(int depth) {
     Thread = 1;
     PostThinking = 0;
     Syzygy = 0;
-    ProtocolMode.store(1);  // a mode that prints no search lines
+    ProtocolMode.store(MODE_QUIET);
 
     AllocateTT(HashEntries(BENCH_HASH_MB), BENCH_HASH_MB);
     PawnTable& pawns = helperThreads[0].pawnTable;

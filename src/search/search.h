@@ -36,6 +36,9 @@ extern PvLine bestLine;  // winner's line of the last finished iteration
 extern uint8_t winnerSeldepth;
 extern Move ponderMove;
 
+// The score of being mated at the root; a mate found n plies away scores MATE - n.
+constexpr int MATE = 20000;
+
 // Packed result: move in bits 0..31, signed score in bits 32..47.
 inline uint64_t PackResult(Move m, int16_t score) { return uint64_t(m) | (uint64_t(uint16_t(score)) << 32); }
 inline Move ResultMove(uint64_t r) { return Move(r & 0xFFFFFFFFu); }

@@ -11,7 +11,6 @@
 #include "config/config.h"
 #include "search/search.h"
 
-constexpr int MATE = 20000;
 constexpr int INFINITE_SCORE = 30000;
 constexpr int MAX_PLY = 128;    // quiescence evaluates instead of going deeper
 constexpr int MAX_AB_PLY = 63;  // alpha-beta hands over to quiescence past this ply

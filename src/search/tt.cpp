@@ -16,8 +16,6 @@
 TTEntry* tt = nullptr;
 uint64_t ttCount = 0;
 
-// Largest request an allocation may make, in bytes; tests lower it to see the
-// fallback path without exhausting the machine.
 uint64_t tableAllocLimit = UINT64_MAX;
 
 // Smallest tables the fallback tries before giving up.

@@ -34,6 +34,10 @@ extern uint64_t ttCount;  // entries of the table (a power of two), 0 when none
 int AllocateTT(uint64_t count, int megabytes);
 void ClearTT(uint64_t count);
 
+// Largest request a table allocation (either table) may make, in bytes; tests
+// lower it to reach the fallback path without exhausting the machine.
+extern uint64_t tableAllocLimit;
+
 // Starts loading the bucket of key into the cache, for a probe that follows soon.
 inline void PrefetchTT(uint64_t key) {
     if (!tt) return;

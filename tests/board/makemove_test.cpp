@@ -131,7 +131,7 @@ TEST(MakeMove, NullMoveTurnsTheBoard) {
     EXPECT_EQ(q->key, FullKey(*q));
 }
 
-TEST(Legality, MoveIsIllegalCases) {
+TEST(Legality, KingAttackersAfterAMove) {
     struct Case {
         const char* fen;
         const char* move;
@@ -157,7 +157,8 @@ TEST(Legality, MoveIsIllegalCases) {
     for (const Case& c : CASES) {
         Game g(c.fen);
         Move m = TextToMove(g.Now(), c.move);
-        EXPECT_EQ(MoveIsIllegal(g.Now(), m), c.attackers) << c.fen << " " << c.move;
+        EXPECT_EQ(KingAttackersAfter(g.Now(), m), c.attackers) << c.fen << " " << c.move;
+        EXPECT_EQ(MoveIsIllegal(g.Now(), m), c.attackers != 0) << c.fen << " " << c.move;
     }
 }
 

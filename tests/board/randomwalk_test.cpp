@@ -47,7 +47,7 @@ static void CheckPosition(const Position& p) {
         line[0] = p;
         line[0].historyPlies = 0;  // a copy without its history
         Position* q = MakeMove(line, e->move);
-        ASSERT_EQ(MoveIsIllegal(p, e->move) != 0, MoverInCheck(*q)) << Text(p, e->move);
+        ASSERT_EQ(MoveIsIllegal(p, e->move), MoverInCheck(*q)) << Text(p, e->move);
         ASSERT_EQ(q->key, FullKey(*q)) << Text(p, e->move);
         ASSERT_EQ(TextToMove(p, Text(p, e->move).c_str()), e->move);
         bool inCaptures = e < all + (endCaps - caps);

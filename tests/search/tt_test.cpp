@@ -17,8 +17,7 @@
 #include "board/move.h"
 #include "config/config.h"
 #include "search/search.h"
-
-extern uint64_t tableAllocLimit;
+#include "search/tt.h"
 
 namespace {
 
