@@ -1,4 +1,4 @@
-// Game-end messages and perft.
+// Game-end messages.
 #pragma once
 #include <cstdint>
 
@@ -6,10 +6,3 @@
 
 // Prints the draw, stalemate and mate lines that apply to p.
 void GameEnd(const Position& p);
-
-// Counts the legal move tree of st.current to depth; a stalemate counts 1, a mate 0.
-uint64_t Perft(PositionStack& st, uint32_t depth);
-
-// Prints each legal move of st.current in the order Perft tries them with the
-// count of its subtree ("e2e4: 20"), then an empty line and "Nodes searched: N".
-void PerftDivide(PositionStack& st, uint32_t depth);

@@ -3,7 +3,7 @@
 #include <cinttypes>
 
 #include "board/fen.h"
-#include "board/gameend.h"
+#include "board/perft.h"
 #include "platform/platform.h"
 #include "search/search.h"
 

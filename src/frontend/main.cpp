@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/gameend.h"
+#include "board/perft.h"
 #include "config/config.h"
 #include "frontend/console.h"
 #include "frontend/protocol.h"

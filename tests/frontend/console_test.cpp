@@ -184,6 +184,9 @@ TEST(CommandLine, PerftDivide) {
     RunResult kiwi = RunEngine(
         "", SMALL_INI, {"perft", "3", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"});
     EXPECT_NE(kiwi.out.find("Nodes searched: 97862\n"), std::string::npos) << kiwi.out;
+    // The only move mates; the total is Perft's count of 1, not the sum of the lines.
+    RunResult mate = RunEngine("", SMALL_INI, {"perft", "2", "6rk/6p1/8/8/6p1/5p2/5P1K/6BR w - - 0 1"});
+    EXPECT_EQ(mate.out, "h2g3: 0\n\nNodes searched: 1\n");
     EXPECT_NE(RunEngine("", SMALL_INI, {"perft", "2", "not a fen"}).status, 0);
     EXPECT_NE(RunEngine("", SMALL_INI, {"perft", "x"}).status, 0);
 }
