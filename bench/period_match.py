@@ -150,7 +150,8 @@ def main():
         return 2
 
     fens = openings(args.openings)
-    failures = 0
+    failures = 0  # games with a fault of corvanite's
+    opponent_faults = 0
     total = 0.0
     least_slack = None
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.concurrency) as pool:
@@ -167,14 +168,17 @@ def main():
                 bad.append("time forfeit: " + r["forfeit"])
             if r["illegal"]:
                 bad.append("illegal move: " + r["illegal"])
-            failures += bool(bad)
+            ours = r["name"] != "corvanite" or "corvanite" in (r["forfeit"] or "") + (r["illegal"] or "")
+            failures += ours
+            opponent_faults += bool(bad) and not ours
             slack = "-" if r["slack"] is None else f"{r['slack'] * 1000:.0f} ms"
             print(f"game {r['game']:3d}: {r['moves']:3d} plies, corvanite {r['score']:.1f}, "
                   f"least time left after a move {slack}" + ("; " + "; ".join(bad) if bad else ""),
                   flush=True)
     slack = "-" if least_slack is None else f"{least_slack * 1000:.0f} ms"
-    print(f"{args.games} games at {args.moves} moves in {args.base:g} s: corvanite scored {total:.1f}, "
-          f"{failures} games with a forfeit, an illegal move or a wrong name; least time left {slack}")
+    print(f"{args.games} games at {args.moves} moves in {args.base:g} s: corvanite scored {total:.1f}; "
+          f"corvanite's forfeits, illegal moves or wrong names: {failures}; the opponent's forfeits or "
+          f"illegal moves: {opponent_faults}; least time corvanite left on its clock: {slack}")
     return 1 if failures else 0
 
 
