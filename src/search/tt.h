@@ -77,12 +77,14 @@ constexpr uint64_t EVAL_CACHE_COUNT = 1ULL << 13;
 
 struct PawnTable {
     PawnEntry* entries;
-    void* block;     // what the allocation returned, for free
-    uint64_t count;  // a power of two, 0 when none
+    void* block;          // what the allocation returned, to release
+    uint64_t blockBytes;  // its length when it is a mapping, else 0
+    uint64_t count;       // a power of two, 0 when none
     // The thread's last scores by key, EVAL_CACHE_COUNT records; null when
     // none could be allocated (the evaluation then always computes).
     EvalEntry* evals;
     void* evalBlock;
+    uint64_t evalBytes;
 };
 
 // Frees and allocates count zeroed records (smaller on failure, said so),
