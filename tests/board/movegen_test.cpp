@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "board_helpers.h"
 
@@ -162,4 +163,114 @@ TEST(MoveGen, QuietChecksByTheKingAndPawnsUncovering) {
     Strings checks = Gen(g.Now(), GenerateQuietChecks);
     Strings expected = {"e2d1", "e2f1", "e2d2", "e2f2", "e2d3", "e2e3", "e2f3", "b5b6"};
     EXPECT_EQ(checks, expected);
+}
+
+// A table move is tried only when it is a move the generators give: every
+// move of a set of positions is tested against every position.
+TEST(MoveGen, PseudoLegalTableMoves) {
+    const char* fens[] = {
+        START_FEN,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 1",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1",
+        "4k3/8/8/8/8/5b2/8/R3K2R w KQ - 0 1",
+        "4k3/8/8/8/1b6/8/8/R3K2R w KQ - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+    };
+    const int count = int(sizeof fens / sizeof fens[0]);
+    Move all[count * MAX_MOVES];
+    int n = 0;
+    for (const char* fen : fens) {
+        Game g(fen);
+        MoveEntry list[MAX_MOVES];
+        MoveEntry* end = GenerateAll(g.Now(), list);
+        for (MoveEntry* e = list; e < end; e++) all[n++] = e->move;
+    }
+    all[n++] = MoveWord(KIND_PROMOTION, B7, B8, 0);  // promotion without a piece
+    all[n++] = MoveWord(KIND_PAWN, B7, B8, 0);       // a push onto the last rank
+    all[n++] = 0x12345678;
+    for (const char* fen : fens) {
+        Game g(fen);
+        const Position& p = g.Now();
+        MoveEntry list[MAX_MOVES];
+        MoveEntry* end = GenerateAll(p, list);
+        for (int i = 0; i < n; i++) {
+            bool generated = false;
+            for (MoveEntry* e = list; e < end; e++) generated |= e->move == all[i];
+            EXPECT_EQ(MoveIsPseudoLegal(p, all[i]), generated) << fen << " " << std::hex << all[i];
+        }
+    }
+}
+
+// Positions of random games from the start, a few hundred plies in all.
+template <class F>
+static void ForRandomGames(PositionStack& t, int games, unsigned seed, F visit) {
+    std::mt19937 rng(seed);
+    for (int game = 0; game < games; game++) {
+        t.current = NewGame(t);
+        for (int ply = 0; ply < 150; ply++) {
+            Position& p = *t.current;
+            visit(p);
+            MoveEntry legal[MAX_MOVES];
+            MoveEntry* end = GenerateLegal(p, legal);
+            if (end == legal || t.current - t.positionStack > 600) break;
+            ASSERT_EQ(MakeUserMove(t, legal[rng() % unsigned(end - legal)].move), 1);
+        }
+    }
+}
+
+// A table move is searched first and then skipped in the generated lists, so
+// the pseudo-legality check must accept every generated move and nothing else.
+TEST(MoveGen, TableMoveCheckAcceptsExactlyTheGeneratedMoves) {
+    static PositionStack st;
+    Move seen[4096];
+    int nSeen = 0;
+    ForRandomGames(st, 200, 99, [&](const Position& p) {
+        MoveEntry list[MAX_MOVES];
+        MoveEntry* end = GenerateAll(p, list);
+        for (MoveEntry* e = list; e < end; e++) {
+            ASSERT_TRUE(MoveIsPseudoLegal(p, e->move)) << Text(p, e->move);
+            if (nSeen < 4096) seen[nSeen++] = e->move;
+        }
+        // Words of other positions: accepted only when this position generates them.
+        for (int i = 0; i < 64 && nSeen; i++) {
+            const Move m = seen[(i * 2654435761u) % unsigned(nSeen)];
+            bool generated = false;
+            for (MoveEntry* e = list; e < end; e++) generated |= e->move == m;
+            ASSERT_EQ(MoveIsPseudoLegal(p, m), generated) << Text(p, m);
+        }
+    });
+}
+
+// In check, the evasions hold every legal move; quiet checks are quiet moves
+// (not all of them check: every move of a piece standing between the enemy
+// king and an own slider is listed, whatever the line).
+TEST(MoveGen, EvasionsAndQuietChecksAgreeWithTheFullList) {
+    static PositionStack st;
+    ForRandomGames(st, 200, 7, [&](const Position& p) {
+        MoveEntry all[MAX_MOVES], part[MAX_MOVES];
+        MoveEntry* endAll = GenerateAll(p, all);
+        auto legalIn = [&](MoveEntry* first, MoveEntry* last) {
+            std::vector<Move> v;
+            for (MoveEntry* e = first; e < last; e++)
+                if (!MoveIsIllegal(p, e->move)) v.push_back(e->move);
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        const uint64_t checkers = Checkers(p);
+        if (checkers) {
+            ASSERT_EQ(legalIn(part, GenerateEvasions(p, checkers, part)), legalIn(all, endAll));
+            return;
+        }
+        MoveEntry quiets[MAX_MOVES];
+        MoveEntry* endQuiets = GenerateQuiets(p, quiets);
+        for (MoveEntry *e = part, *end = GenerateQuietChecks(p, part); e < end; e++) {
+            bool quiet = false;
+            for (MoveEntry* q = quiets; q < endQuiets; q++) quiet |= q->move == e->move;
+            ASSERT_TRUE(quiet) << Text(p, e->move);
+        }
+    });
 }

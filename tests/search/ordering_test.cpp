@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "search_fixture.h"
 
@@ -213,42 +214,82 @@ TEST_F(SearchOrdering, QuietPickKeepsTheOrder) {
     }
 }
 
-// A table move is tried only when it is a move the generators give: every
-// move of a set of positions is tested against every position.
-TEST_F(SearchOrdering, PseudoLegalTableMoves) {
-    const char* fens[] = {
-        START_FEN,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
-        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
-        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 1",
-        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1",
-        "4k3/8/8/8/8/5b2/8/R3K2R w KQ - 0 1",
-        "4k3/8/8/8/1b6/8/8/R3K2R w KQ - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
-    };
-    const int count = int(sizeof fens / sizeof fens[0]);
-    Move all[count * MAX_MOVES];
-    int n = 0;
-    for (const char* fen : fens) {
-        MoveEntry list[MAX_MOVES];
-        MoveEntry* end = GenerateAll(Set(fen), list);
-        for (MoveEntry* e = list; e < end; e++) all[n++] = e->move;
+// The exchange played the slow way: on whole position records, turning the
+// board for every capture, as the fast bitboard version must agree with.
+int RecordSee(const Position& p, Move m) {
+    const int kind = MoveKind(m), to = MoveTo(m);
+    int first = ((p.epFile != NO_EP_FILE && to == EpSquare(p.epFile)) || kind == KIND_PROMOTION)
+                    ? 100
+                    : SEE_VALUE[PieceAt(p, to)];
+    if (first == SEE_VALUE[KING]) return SEE_VALUE[KING];
+    Position line[2];
+    line[0] = p;
+    line[0].historyPlies = 0;  // the records below p are not in line
+    Position s = *MakeMove(&line[0], m);
+    int sq = to ^ 56;
+    int onSquare = SEE_VALUE[PieceAt(s, sq)];
+    uint64_t occ = Occupancy(s);
+    int gain[40], n = 0;
+    gain[n++] = first;
+    while (n < 40) {
+        const uint64_t own = s.stm & occ;
+        const uint64_t lines[6] = {
+            pawnAttacksDown[sq] & Pawns(s) & own,      knightAttacks[sq] & Knights(s) & own,
+            BishopAttacks(sq, occ) & Bishops(s) & own, RookAttacks(sq, occ) & Rooks(s) & own,
+            QueenAttacks(sq, occ) & Queens(s) & own,   kingAttacks[sq] & Kings(s) & own,
+        };
+        int code = 0;
+        for (int i = 0; i < 6 && !code; i++)
+            if (lines[i]) code = i + 1;
+        if (!code) break;
+        gain[n++] = onSquare;
+        if (onSquare == SEE_VALUE[KING]) break;
+        occ &= ~Bit(Lsb(lines[code - 1]));
+        FlipBoard(s);
+        sq ^= 56;
+        occ = __builtin_bswap64(occ);
+        onSquare = SEE_VALUE[code];
     }
-    all[n++] = MoveWord(KIND_PROMOTION, 49, 57, 0);  // promotion without a piece
-    all[n++] = MoveWord(KIND_PAWN, 49, 57, 0);       // a push onto the last rank
-    all[n++] = 0x12345678;
-    for (const char* fen : fens) {
-        Position& p = Set(fen);
-        MoveEntry list[MAX_MOVES];
-        MoveEntry* end = GenerateAll(p, list);
-        for (int i = 0; i < n; i++) {
-            bool generated = false;
-            for (MoveEntry* e = list; e < end; e++) generated |= e->move == all[i];
-            EXPECT_EQ(MoveIsPseudoLegal(p, all[i]), generated) << fen << " " << std::hex << all[i];
+    int v = 0;
+    for (int i = n - 1; i >= 1; i--) v = gain[i] - v > 0 ? gain[i] - v : 0;
+    return first - v;
+}
+
+// A pawn about to promote recaptures on the mover's back rank.
+TEST_F(SearchOrdering, SeeSeesPawnRecapturesOnTheBackRank) {
+    Position& p = Set("4k3/8/8/8/8/8/2p5/R1K5 w - - 0 1");
+    EXPECT_EQ(See(p, M("a1b1")), -400);
+    EXPECT_EQ(RecordSee(p, M("a1b1")), -400);
+    Position& q = Set("r1k5/2P5/8/8/8/8/8/4K3 b - - 0 1");
+    EXPECT_EQ(See(q, M("a8b8")), -400);
+}
+
+TEST_F(SearchOrdering, SeeAgreesWithTheRecordExchangeOnRandomGames) {
+    std::mt19937 rng(12345);
+    int checked = 0;
+    for (int game = 0; game < 300; game++) {
+        Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (int ply = 0; ply < 120; ply++) {
+            Position& p = *mainThread.current;
+            MoveEntry list[MAX_MOVES];
+            MoveEntry* end = GenerateAll(p, list);
+            MoveEntry* quietChecks = GenerateQuietChecks(p, end);
+            for (MoveEntry* e = list; e < quietChecks; e++) {
+                if (MoveIsIllegal(p, e->move)) continue;
+                char fen[100], text[6];
+                WriteFen(p, fen);
+                MoveToText(text, e->move, p.blackToMove);
+                ASSERT_EQ(See(p, e->move), RecordSee(p, e->move)) << fen << " " << text;
+                checked++;
+            }
+            MoveEntry legal[MAX_MOVES];
+            MoveEntry* lend = GenerateLegal(p, legal);
+            if (lend == legal || mainThread.current - mainThread.positionStack > 600) break;
+            const Move m = legal[rng() % unsigned(lend - legal)].move;
+            ASSERT_EQ(MakeUserMove(mainThread, m), 1);
         }
     }
+    EXPECT_GT(checked, 100000);
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ TEST_F(OutputTest, ConsoleLines) {
     for (const Case& c : cases) EXPECT_EQ(Info(c.score, Pv({PAWN_UP})), c.text) << c.score;
 }
 
-TEST_F(OutputTest, UnknownModePrintsNothing) {
-    ProtocolMode = 1;
+TEST_F(OutputTest, QuietModePrintsNothing) {
+    ProtocolMode = MODE_QUIET;
     EXPECT_EQ(Info(19999, Pv({PAWN_UP})), "");
     EXPECT_EQ(Best(PAWN_UP, 0, KNIGHT_OUT), "");
 }

@@ -31,7 +31,7 @@ class SearchFixture : public testing::Test {
         Thread = 1;
         PostThinking = 0;
         Syzygy = 0;
-        ProtocolMode.store(1);  // no search lines in the test output
+        ProtocolMode.store(MODE_QUIET);  // no search lines in the test output
         StopSearch.store(false);
         SearchAborted.store(false);
         timeControl.start = 0;

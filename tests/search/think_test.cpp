@@ -59,7 +59,7 @@ TEST_F(SearchThink, SingleLegalMoveAnswersAtOnce) {
     EXPECT_EQ(NodeCount(), 0u);
     EXPECT_EQ(CountLines(out, " 0 "), 1) << out;  // one report, at depth 0
     EXPECT_EQ(Text(bestLine.moves[0], 0), "h1g2");
-    ProtocolMode.store(1);
+    ProtocolMode.store(MODE_QUIET);
     const uint64_t r = Search("k7/8/8/8/8/8/6q1/7K w - - 0 1", 10);
     EXPECT_EQ(Text(ResultMove(r), 0), "h1g2");
     EXPECT_EQ(ResultScore(r), 0);

@@ -1,4 +1,4 @@
-// Console commands that hand the move over or take input meant to break the game.
+// The console's "inv": handing the move over, also on input meant to break the game.
 #include <gtest/gtest.h>
 
 #include <string>
