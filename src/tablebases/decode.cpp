@@ -4,10 +4,10 @@
 #include "tablebases/tbinternal.h"
 
 // Left and right symbol of a symbol record.
-static inline uint32_t LeftSymbol(const uint8_t* w) { return uint32_t(w[0]) | (uint32_t(w[1] & 0x0F) << 8); }
-static inline uint32_t RightSymbol(const uint8_t* w) { return (uint32_t(w[1]) >> 4) | (uint32_t(w[2]) << 4); }
+static inline uint32_t leftSymbol(const uint8_t* w) { return uint32_t(w[0]) | (uint32_t(w[1] & 0x0F) << 8); }
+static inline uint32_t rightSymbol(const uint8_t* w) { return (uint32_t(w[1]) >> 4) | (uint32_t(w[2]) << 4); }
 
-static inline uint32_t ShiftLeft(uint32_t x, int n) { return n >= 32 ? 0 : x << n; }
+static inline uint32_t shiftLeft(uint32_t x, int n) { return n >= 32 ? 0 : x << n; }
 
 // Number of values each symbol expands to, minus 1. False when a symbol names one
 // outside the table, the pairs form a loop, or an expansion is longer than 256.
@@ -22,7 +22,7 @@ static bool computeSymbolLengths(const uint8_t* pattern, uint32_t count, uint8_t
         while (top > 0) {
             uint32_t x = stack[top - 1];
             const uint8_t* w = pattern + 3 * x;
-            uint32_t left = LeftSymbol(w), right = RightSymbol(w);
+            uint32_t left = leftSymbol(w), right = rightSymbol(w);
             if (right == 0xFFF) {
                 length[x] = 0;
                 state[x] = 2;
@@ -69,13 +69,13 @@ bool readDecodeTable(const uint8_t* p, const uint8_t* end, uint64_t size, bool w
     // 3. The header fields, each checked against the format before use.
     if (end - p < 12) return false;
     int blockSizeLog2 = p[1], indexBits = p[2], extraBlocks = p[3];
-    int32_t realBlocks = int32_t(ReadLe32(p + 4));
+    int32_t realBlocks = int32_t(readLe32(p + 4));
     int maxLength = p[8], minLength = p[9];
     if (blockSizeLog2 > 31 || indexBits < 1 || indexBits > 31 || realBlocks < 0) return false;
     if (minLength < 1 || maxLength > 32 || maxLength < minLength) return false;
     int h = maxLength - minLength + 1;
     if (end - p < 12 + 2 * h) return false;
-    uint32_t symbols = ReadLe16(p + 10 + 2 * h);
+    uint32_t symbols = readLe16(p + 10 + 2 * h);
     if (symbols == 0 || symbols > 4096) return false;
     int64_t headerLength = 12 + 2 * h + 3 * int64_t(symbols) + (symbols & 1);
     if (end - p < headerLength) return false;
@@ -117,8 +117,8 @@ bool readDecodeTable(const uint8_t* p, const uint8_t* end, uint64_t size, bool w
     d->base[h - 1] = 0;
     for (int i = h - 2; i >= 0; i--)
         d->base[i] =
-            (d->base[i + 1] + ReadLe16(d->offsetTable + 2 * i) - ReadLe16(d->offsetTable + 2 * (i + 1))) / 2;
-    for (int i = 0; i < h; i++) d->base[i] = ShiftLeft(d->base[i], 32 - (minLength + i));
+            (d->base[i + 1] + readLe16(d->offsetTable + 2 * i) - readLe16(d->offsetTable + 2 * (i + 1))) / 2;
+    for (int i = 0; i < h; i++) d->base[i] = shiftLeft(d->base[i], 32 - (minLength + i));
 
     *out = d;
     return true;
@@ -136,8 +136,8 @@ int decodeValue(const DecodeTable* d, uint64_t idx) {
     int32_t lit =
         int32_t(uint32_t(idx & ((uint64_t(1) << d->indexBits) - 1))) - (int32_t(1) << (d->indexBits - 1));
     const uint8_t* entry = d->indexTable + 6 * mainIdx;
-    uint64_t block = ReadLe32(entry);
-    lit += int32_t(ReadLe16(entry + 4));
+    uint64_t block = readLe32(entry);
+    lit += int32_t(readLe16(entry + 4));
     if (block >= d->sizeEntries) return -1;
 
     // 3. Walk to the block that holds the value.
@@ -145,11 +145,11 @@ int decodeValue(const DecodeTable* d, uint64_t idx) {
         do {
             if (block == 0) return -1;
             block--;
-            lit += int32_t(ReadLe16(d->sizeTable + 2 * block)) + 1;
+            lit += int32_t(readLe16(d->sizeTable + 2 * block)) + 1;
         } while (lit < 0);
     } else {
-        while (lit > int32_t(ReadLe16(d->sizeTable + 2 * block))) {
-            lit -= int32_t(ReadLe16(d->sizeTable + 2 * block)) + 1;
+        while (lit > int32_t(readLe16(d->sizeTable + 2 * block))) {
+            lit -= int32_t(readLe16(d->sizeTable + 2 * block)) + 1;
             if (++block >= d->sizeEntries) return -1;
         }
     }
@@ -158,7 +158,7 @@ int decodeValue(const DecodeTable* d, uint64_t idx) {
     // 4. The block's bit stream, read in big-endian 32-bit words.
     const uint8_t* ptr = d->dataBlocks + (block << d->blockSizeLog2);
     if (d->fileEnd - ptr < 4) return -1;
-    uint32_t code = ReadBe32(ptr);
+    uint32_t code = readBe32(ptr);
     ptr += 4;
     uint32_t nextWord = 0;
     int bits = 0;
@@ -170,35 +170,35 @@ int decodeValue(const DecodeTable* d, uint64_t idx) {
     for (;;) {
         int l = minLength;
         while (code < base[l - minLength]) l++;
-        sym = ReadLe16(d->offsetTable + 2 * (l - minLength)) + ((code - base[l - minLength]) >> (32 - l));
+        sym = readLe16(d->offsetTable + 2 * (l - minLength)) + ((code - base[l - minLength]) >> (32 - l));
         if (sym >= d->symbolCount) return -1;
         if (lit < int32_t(d->symbolLength[sym]) + 1) break;
         lit -= int32_t(d->symbolLength[sym]) + 1;
-        code = ShiftLeft(code, l);
+        code = shiftLeft(code, l);
         if (bits < l) {
             if (bits > 0) {
                 code |= nextWord >> (32 - l);
                 l -= bits;
             }
             if (d->fileEnd - ptr < 4) return -1;
-            nextWord = ReadBe32(ptr);
+            nextWord = readBe32(ptr);
             ptr += 4;
             bits = 32;
         }
         code |= nextWord >> (32 - l);
-        nextWord = ShiftLeft(nextWord, l);
+        nextWord = shiftLeft(nextWord, l);
         bits -= l;
     }
 
     // 6. Descend the pair tree to the single value.
     while (d->symbolLength[sym] != 0) {
         const uint8_t* w = d->symbolPattern + 3 * sym;
-        uint32_t left = LeftSymbol(w);
+        uint32_t left = leftSymbol(w);
         if (lit < int32_t(d->symbolLength[left]) + 1) {
             sym = left;
         } else {
             lit -= int32_t(d->symbolLength[left]) + 1;
-            sym = RightSymbol(w);
+            sym = rightSymbol(w);
         }
     }
 

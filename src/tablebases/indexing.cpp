@@ -40,7 +40,7 @@ void materialName(const Position& pos, int swap, char name[TB_NAME_SIZE]) {
 }
 
 // Sum of the binomial terms of group squares[i .. i+t-1] among the squares before i.
-static uint64_t GroupIndex(uint8_t* squares, int i, int t, int minus) {
+static uint64_t groupIndex(uint8_t* squares, int i, int t, int minus) {
     for (int a = i; a < i + t; a++)
         for (int b = a + 1; b < i + t; b++)
             if (squares[a] > squares[b]) {
@@ -98,7 +98,7 @@ uint64_t pieceIndex(int num, int encType, const uint8_t* norm, uint8_t* squares,
 
     // 4-5. The other groups, each a combination of squares not yet taken.
     idx *= uint64_t(factor[0]);
-    for (; i < num; i += norm[i]) idx += GroupIndex(squares, i, norm[i], 0) * uint64_t(factor[i]);
+    for (; i < num; i += norm[i]) idx += groupIndex(squares, i, norm[i], 0) * uint64_t(factor[i]);
     return idx;
 }
 
@@ -138,11 +138,11 @@ uint64_t pawnIndex(const uint8_t pawns[2], int num, const uint8_t* norm, uint8_t
     // 4. The other colour's pawns, on the 48 pawn squares.
     int i = lead;
     if (pawns[1] > 0) {
-        idx += GroupIndex(squares, i, pawns[1], 8) * uint64_t(factor[i]);
+        idx += groupIndex(squares, i, pawns[1], 8) * uint64_t(factor[i]);
         i += pawns[1];
     }
 
     // 5. The pieces.
-    for (; i < num; i += norm[i]) idx += GroupIndex(squares, i, norm[i], 0) * uint64_t(factor[i]);
+    for (; i < num; i += norm[i]) idx += groupIndex(squares, i, norm[i], 0) * uint64_t(factor[i]);
     return idx;
 }

@@ -20,10 +20,10 @@ struct IndexTables {
     int kingPairCount;
 };
 
-constexpr int TbMin(int a, int b) { return a < b ? a : b; }
+constexpr int tbMin(int a, int b) { return a < b ? a : b; }
 
 // Fills every table by its rule.
-constexpr IndexTables BuildIndexTables() {
+constexpr IndexTables buildIndexTables() {
     IndexTables t{};
     // Triangle a1-d1-d4 in the order of its indices: b1 c1 d1 c2 d2 d3, then the diagonal a1 b2 c3 d4.
     constexpr int triangleSquare[10] = {1, 2, 3, 10, 11, 19, 0, 9, 18, 27};
@@ -31,7 +31,7 @@ constexpr IndexTables BuildIndexTables() {
         int file = sq & 7, rank = sq >> 3;
         t.offDiagonal[sq] = int8_t(rank > file ? 1 : rank < file ? -1 : 0);
         t.flipDiagonal[sq] = uint8_t(file * 8 + rank);
-        int f = TbMin(file, 7 - file), r = TbMin(rank, 7 - rank);
+        int f = tbMin(file, 7 - file), r = tbMin(rank, 7 - rank);
         if (r > f) {
             int x = r;
             r = f;
@@ -41,7 +41,7 @@ constexpr IndexTables BuildIndexTables() {
             if (triangleSquare[i] == r * 8 + f) t.triangleIndex[sq] = uint8_t(i);
         t.diagIndex[sq] = uint8_t(file == rank ? rank : file + rank == 7 ? 8 + rank : 0);
         if (rank >= 1 && rank <= 6) {
-            int ff = TbMin(file, 7 - file);
+            int ff = tbMin(file, 7 - file);
             t.pawnFileIndex[sq] = uint8_t(6 * ff + rank - 1);
             t.pawnTwist[sq] = uint8_t(47 - 2 * (rank - 1) - 12 * ff - (file >= 4 ? 1 : 0));
         }
@@ -55,7 +55,7 @@ constexpr IndexTables BuildIndexTables() {
             n++;
         }
     for (int i = 0; i < 8; i++) t.lowerIndex[i * 9] = uint8_t(28 + i);
-    for (int f = 0; f < 8; f++) t.fileToFile[f] = uint8_t(TbMin(f, 7 - f));
+    for (int f = 0; f < 8; f++) t.fileToFile[f] = uint8_t(tbMin(f, 7 - f));
 
     // kingPairIndex: every non-touching second square; with the first on the diagonal only the
     // half rank < file, then (second pass) the diagonal itself.
@@ -82,7 +82,7 @@ constexpr IndexTables BuildIndexTables() {
     t.kingPairCount = count;
 
     for (int k = 0; k < 5; k++)
-        for (int m = 0; m < 64; m++) t.binomialTable[k][m] = Binomial(m, k + 1);
+        for (int m = 0; m < 64; m++) t.binomialTable[k][m] = binomial(m, k + 1);
 
     for (int lead = 0; lead < 5; lead++) {
         int j = 0;
@@ -91,7 +91,7 @@ constexpr IndexTables BuildIndexTables() {
             for (int r = 0; r < 6; r++, j++) {
                 t.pawnIndexBase[lead][j] = s;
                 int sq = (r + 1) * 8 + f;
-                s += lead == 0 ? 1 : Binomial(t.pawnTwist[sq], lead);
+                s += lead == 0 ? 1 : binomial(t.pawnTwist[sq], lead);
             }
             t.pawnFactor[lead][f] = s;
         }
@@ -99,7 +99,7 @@ constexpr IndexTables BuildIndexTables() {
     return t;
 }
 
-inline constexpr IndexTables tbIndex = BuildIndexTables();
+inline constexpr IndexTables tbIndex = buildIndexTables();
 
 static_assert(tbIndex.kingPairCount == 462);
 static_assert(tbIndex.pawnIndexBase[1][1] == 47);

@@ -14,13 +14,13 @@ struct FileWalk {
     uint64_t off;
     bool Has(uint64_t n) const { return off <= size && size - off >= n; }
     const uint8_t* At() const { return data + off; }
-    void PadToEven() { off += off & 1; }
-    void AlignTo64() { off = (off + 63) & ~uint64_t(63); }
+    void padToEven() { off += off & 1; }
+    void alignTo64() { off = (off + 63) & ~uint64_t(63); }
 };
 
 // Reads the piece codes of one side (nibble shift 0 or 4) and checks them against the
 // material: each code one run as long as its count, every man listed once.
-static bool ReadPieceCodes(const uint8_t* codes, int shift, int num, const uint8_t counts[16],
+static bool readPieceCodes(const uint8_t* codes, int shift, int num, const uint8_t counts[16],
                            uint8_t* pieces) {
     bool seen[16] = {false};
     for (int i = 0; i < num;) {
@@ -36,7 +36,7 @@ static bool ReadPieceCodes(const uint8_t* codes, int shift, int num, const uint8
 }
 
 // Group sizes from position `from` on: runs of equal codes.
-static void FillRuns(const uint8_t* pieces, int num, int from, uint8_t* norm) {
+static void fillRuns(const uint8_t* pieces, int num, int from, uint8_t* norm) {
     for (int i = from; i < num;) {
         int j = i + 1;
         while (j < num && pieces[j] == pieces[i]) j++;
@@ -60,7 +60,7 @@ static uint64_t pieceFactors(int num, int encType, int order, const uint8_t* nor
         } else {
             if (prod > uint64_t(INT32_MAX)) return 0;
             factor[i] = int32_t(prod);
-            prod *= uint64_t(Binomial(n, norm[i]));
+            prod *= uint64_t(binomial(n, norm[i]));
             n -= norm[i];
             i += norm[i];
         }
@@ -83,11 +83,11 @@ static uint64_t pawnFactors(int num, int order, int order2, const uint8_t* norm,
             leadPlaced = true;
         } else if (k == order2) {
             factor[norm[0]] = int32_t(prod);
-            prod *= uint64_t(Binomial(48 - norm[0], norm[norm[0]]));
+            prod *= uint64_t(binomial(48 - norm[0], norm[norm[0]]));
             secondPlaced = true;
         } else {
             factor[i] = int32_t(prod);
-            prod *= uint64_t(Binomial(n, norm[i]));
+            prod *= uint64_t(binomial(n, norm[i]));
             n -= norm[i];
             i += norm[i];
         }
@@ -96,35 +96,35 @@ static uint64_t pawnFactors(int num, int order, int order2, const uint8_t* norm,
 }
 
 // One side of a pawnless header (order byte, then the codes): pieces, norm, factor and size.
-static bool ReadPieceSide(const uint8_t* hdr, int shift, const TbEntry& e, int encType, uint8_t* pieces,
+static bool readPieceSide(const uint8_t* hdr, int shift, const TbEntry& e, int encType, uint8_t* pieces,
                           uint8_t* norm, int32_t* factor, uint64_t* size) {
     int num = e.num;
-    if (!ReadPieceCodes(hdr + 1, shift, num, e.counts, pieces)) return false;
+    if (!readPieceCodes(hdr + 1, shift, num, e.counts, pieces)) return false;
     int lead = encType == 0 ? 3 : 2;
     for (int i = 0; i < lead; i++)
         if (e.counts[pieces[i]] != 1) return false;  // the leading group is made of unique men
     for (int i = 0; i < 6; i++) norm[i] = 0;
     norm[0] = uint8_t(lead);
-    FillRuns(pieces, num, lead, norm);
+    fillRuns(pieces, num, lead, norm);
     *size = pieceFactors(num, encType, (hdr[0] >> shift) & 0x0F, norm, factor);
     return *size != 0;
 }
 
 // One side of a per-file pawn header: pieces, norm, factor and size of slice f.
-static bool ReadPawnSide(const uint8_t* hdr, int shift, const TbEntry& e, const uint8_t pawns[2], int f,
+static bool readPawnSide(const uint8_t* hdr, int shift, const TbEntry& e, const uint8_t pawns[2], int f,
                          uint8_t* pieces, uint8_t* norm, int32_t* factor, uint64_t* size) {
     int num = e.num;
     bool second = pawns[1] > 0;
     int order = (hdr[0] >> shift) & 0x0F;
     int order2 = second ? (hdr[1] >> shift) & 0x0F : 15;
-    if (!ReadPieceCodes(hdr + 1 + second, shift, num, e.counts, pieces)) return false;
+    if (!readPieceCodes(hdr + 1 + second, shift, num, e.counts, pieces)) return false;
     // The leading pawns first, then the other colour's pawns.
     if ((pieces[0] & 7) != PAWN || e.counts[pieces[0]] != pawns[0]) return false;
     if (second && pieces[pawns[0]] != (pieces[0] ^ 8)) return false;
     for (int i = 0; i < 6; i++) norm[i] = 0;
     norm[0] = pawns[0];
     if (second) norm[pawns[0]] = pawns[1];
-    FillRuns(pieces, num, pawns[0] + pawns[1], norm);
+    fillRuns(pieces, num, pawns[0] + pawns[1], norm);
     *size = pawnFactors(num, order, order2, norm, f, factor);
     return *size != 0;
 }
@@ -137,7 +137,7 @@ struct StreamList {
 };
 
 // Index tables, then size tables, then data sections (each at a multiple of 64).
-static bool PlaceSections(FileWalk& w, StreamList& s) {
+static bool placeSections(FileWalk& w, StreamList& s) {
     for (int i = 0; i < s.count; i++) {
         if (!w.Has(s.length[i][0])) return false;
         s.table[i]->indexTable = w.At();
@@ -149,7 +149,7 @@ static bool PlaceSections(FileWalk& w, StreamList& s) {
         w.off += s.length[i][1];
     }
     for (int i = 0; i < s.count; i++) {
-        w.AlignTo64();
+        w.alignTo64();
         if (s.length[i][2] == 0) continue;
         if (!w.Has(s.length[i][2])) return false;
         s.table[i]->dataBlocks = w.At();
@@ -159,7 +159,7 @@ static bool PlaceSections(FileWalk& w, StreamList& s) {
 }
 
 // Reads one stream header at the walk's position into *out and the list.
-static bool ReadStream(FileWalk& w, uint64_t size, bool wdl, StreamList& s, DecodeTable** out,
+static bool readStream(FileWalk& w, uint64_t size, bool wdl, StreamList& s, DecodeTable** out,
                        uint8_t* flags) {
     const uint8_t* next;
     uint8_t f = 0;
@@ -172,9 +172,9 @@ static bool ReadStream(FileWalk& w, uint64_t size, bool wdl, StreamList& s, Deco
 }
 
 // Fills a WDL record from its mapped file; false when the file is not well formed.
-static bool SetUpWdl(TbEntry* e) {
+static bool setUpWdl(TbEntry* e) {
     FileWalk w{e->data.data, e->data.size, 0};
-    if (!w.Has(5) || ReadLe32(w.data) != WDL_MAGIC) return false;
+    if (!w.Has(5) || readLe32(w.data) != WDL_MAGIC) return false;
     int flags = w.data[4];
     bool split = flags & 1;
     int files = (flags & 2) ? 4 : 1;
@@ -188,13 +188,13 @@ static bool SetUpWdl(TbEntry* e) {
         uint64_t size[2];
         if (!w.Has(uint64_t(num) + 1)) return false;
         for (int s = 0; s < 2; s++)
-            if (!ReadPieceSide(w.At(), 4 * s, *e, t->encType, t->pieces[s], t->norm[s], t->factor[s],
+            if (!readPieceSide(w.At(), 4 * s, *e, t->encType, t->pieces[s], t->norm[s], t->factor[s],
                                &size[s]))
                 return false;
         w.off += num + 1;
-        w.PadToEven();
+        w.padToEven();
         for (int s = 0; s < sides; s++)
-            if (!ReadStream(w, size[s], true, streams, &t->precomp[s], nullptr)) return false;
+            if (!readStream(w, size[s], true, streams, &t->precomp[s], nullptr)) return false;
     } else {
         WdlPawnTable* t = static_cast<WdlPawnTable*>(e);
         uint64_t size[4][2];
@@ -203,7 +203,7 @@ static bool SetUpWdl(TbEntry* e) {
             if (!w.Has(uint64_t(headerLength))) return false;
             WdlPawnSlice& sl = t->file[f];
             for (int s = 0; s < 2; s++)
-                if (!ReadPawnSide(w.At(), 4 * s, *e, t->pawns, f, sl.pieces[s], sl.norm[s], sl.factor[s],
+                if (!readPawnSide(w.At(), 4 * s, *e, t->pawns, f, sl.pieces[s], sl.norm[s], sl.factor[s],
                                   &size[f][s]))
                     return false;
             // Every slice and side names the same leading pawns.
@@ -212,12 +212,12 @@ static bool SetUpWdl(TbEntry* e) {
                 return false;
             w.off += headerLength;
         }
-        w.PadToEven();
+        w.padToEven();
         for (int f = 0; f < files; f++)
             for (int s = 0; s < sides; s++)
-                if (!ReadStream(w, size[f][s], true, streams, &t->file[f].precomp[s], nullptr)) return false;
+                if (!readStream(w, size[f][s], true, streams, &t->file[f].precomp[s], nullptr)) return false;
     }
-    return PlaceSections(w, streams);
+    return placeSections(w, streams);
 }
 
 // Frees the decoding tables of a WDL record and unmaps its file.
@@ -245,7 +245,7 @@ bool initWdlTable(TbEntry* e, const char* name) {
     snprintf(path, sizeof path, "%s/%s.rtbw", wdlDirectory, name);
     if (!mapTableFile(path, e->data)) return false;
     // 3-7. Headers, decoding tables and sections; a file that breaks the format is let go.
-    if (!SetUpWdl(e)) {
+    if (!setUpWdl(e)) {
         Out("Corrupted table.\n");
         releaseWdlTable(e);
         return false;
@@ -254,7 +254,7 @@ bool initWdlTable(TbEntry* e, const char* name) {
 }
 
 // Value maps of one DTZ stream: four maps of a length byte and that many values.
-static bool ReadMaps(FileWalk& w, uint64_t mapStart, uint16_t mapIdx[4]) {
+static bool readMaps(FileWalk& w, uint64_t mapStart, uint16_t mapIdx[4]) {
     for (int i = 0; i < 4; i++) {
         if (!w.Has(1)) return false;
         uint64_t first = w.off + 1 - mapStart;
@@ -267,9 +267,9 @@ static bool ReadMaps(FileWalk& w, uint64_t mapStart, uint16_t mapIdx[4]) {
 }
 
 // Fills a DTZ record from its mapped file; false when the file is not well formed.
-static bool SetUpDtz(DtzEntry* t, const TbEntry& e) {
+static bool setUpDtz(DtzEntry* t, const TbEntry& e) {
     FileWalk w{t->data.data, t->data.size, 0};
-    if (!w.Has(5) || ReadLe32(w.data) != DTZ_MAGIC) return false;
+    if (!w.Has(5) || readLe32(w.data) != DTZ_MAGIC) return false;
     int files = (w.data[4] & 2) ? 4 : 1;
     int num = t->num;
     StreamList streams{};
@@ -279,15 +279,15 @@ static bool SetUpDtz(DtzEntry* t, const TbEntry& e) {
         DtzPieceTable* p = static_cast<DtzPieceTable*>(t);
         uint64_t size;
         if (!w.Has(uint64_t(num) + 1)) return false;
-        if (!ReadPieceSide(w.At(), 0, e, p->encType, p->pieces, p->norm, p->factor, &size)) return false;
+        if (!readPieceSide(w.At(), 0, e, p->encType, p->pieces, p->norm, p->factor, &size)) return false;
         w.off += num + 1;
-        w.PadToEven();
-        if (!ReadStream(w, size, false, streams, &p->precomp, &p->flags)) return false;
+        w.padToEven();
+        if (!readStream(w, size, false, streams, &p->precomp, &p->flags)) return false;
         uint64_t mapStart = w.off;
         p->map = w.At();
         if (p->flags & 2) {
-            if (!ReadMaps(w, mapStart, p->mapIdx)) return false;
-            w.PadToEven();
+            if (!readMaps(w, mapStart, p->mapIdx)) return false;
+            w.padToEven();
         }
     } else {
         DtzPawnTable* p = static_cast<DtzPawnTable*>(t);
@@ -296,21 +296,21 @@ static bool SetUpDtz(DtzEntry* t, const TbEntry& e) {
         for (int f = 0; f < 4; f++) {
             if (!w.Has(uint64_t(headerLength))) return false;
             DtzPawnSlice& sl = p->file[f];
-            if (!ReadPawnSide(w.At(), 0, e, p->pawns, f, sl.pieces, sl.norm, sl.factor, &size[f]))
+            if (!readPawnSide(w.At(), 0, e, p->pawns, f, sl.pieces, sl.norm, sl.factor, &size[f]))
                 return false;
             if (sl.pieces[0] != p->file[0].pieces[0]) return false;
             w.off += headerLength;
         }
-        w.PadToEven();
+        w.padToEven();
         for (int f = 0; f < files; f++)
-            if (!ReadStream(w, size[f], false, streams, &p->file[f].precomp, &p->flags[f])) return false;
+            if (!readStream(w, size[f], false, streams, &p->file[f].precomp, &p->flags[f])) return false;
         uint64_t mapStart = w.off;
         p->map = w.At();
         for (int f = 0; f < files; f++)
-            if ((p->flags[f] & 2) && !ReadMaps(w, mapStart, p->mapIdx[f])) return false;
-        w.PadToEven();
+            if ((p->flags[f] & 2) && !readMaps(w, mapStart, p->mapIdx[f])) return false;
+        w.padToEven();
     }
-    return PlaceSections(w, streams);
+    return placeSections(w, streams);
 }
 
 void freeDtzTable(DtzEntry* e) {
@@ -332,7 +332,7 @@ void loadDtzTable(const char* name, uint64_t key1, uint64_t key2) {
     dtzCache[0] = DtzCacheSlot{key1, key2, nullptr};
 
     // 2. The registry record; a file that failed once is not tried again.
-    TbEntry* e = FindTable(key1);
+    TbEntry* e = findTable(key1);
     if (!e || e->dtzFailed || !dtzDirectoryUsable) return;
 
     // 3. A fresh record and the mapped file.
@@ -362,7 +362,7 @@ void loadDtzTable(const char* name, uint64_t key1, uint64_t key2) {
     t->hasPawns = e->hasPawns;
 
     // 5-6. Headers, maps and sections.
-    if (!SetUpDtz(t, *e)) {
+    if (!setUpDtz(t, *e)) {
         Out("Corrupted table.\n");
         e->dtzFailed = 1;
         freeDtzTable(t);

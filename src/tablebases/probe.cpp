@@ -14,7 +14,7 @@ struct Orientation {
     int side;
 };
 
-static Orientation Orient(const Position& pos, uint64_t key, uint64_t recordKey, bool symmetric) {
+static Orientation orient(const Position& pos, uint64_t key, uint64_t recordKey, bool symmetric) {
     int black = pos.blackToMove ? 1 : 0;
     if (symmetric) return Orientation{black ? 8 : 0, black ? 56 : 0, 0};
     if (key != recordKey) return Orientation{8, 56, black ? 0 : 1};
@@ -23,7 +23,7 @@ static Orientation Orient(const Position& pos, uint64_t key, uint64_t recordKey,
 
 // Squares of the men listed in pieces[from..num-1], in true orientation XOR mirror.
 // False when the board does not hold exactly these men.
-static bool ListSquares(const Position& pos, const uint8_t* pieces, int from, int num, int cmirror,
+static bool listSquares(const Position& pos, const uint8_t* pieces, int from, int num, int cmirror,
                         int mirror, uint8_t* squares) {
     int i = from;
     while (i < num) {
@@ -40,7 +40,7 @@ static bool ListSquares(const Position& pos, const uint8_t* pieces, int from, in
 
 // Makes a WDL record usable: the first prober sets it up under the mutex, the others
 // see `ready` and use it without a lock.
-static bool EnsureReady(TbEntry* e, const Position& pos, uint64_t key) {
+static bool ensureReady(TbEntry* e, const Position& pos, uint64_t key) {
     uint8_t state = e->ready.load(std::memory_order_acquire);
     if (state == 1) return true;
     if (state == 2) return false;
@@ -56,27 +56,27 @@ static bool EnsureReady(TbEntry* e, const Position& pos, uint64_t key) {
 }
 
 // WDL table value of pos (-2..2); success 0 on failure.
-static int WdlLookup(const Position& pos, int* success) {
+static int wdlLookup(const Position& pos, int* success) {
     // 1. Bare kings are a draw.
     uint64_t key = materialKey(pos, 0);
     if (key == bareKingsKey()) return 0;
 
     // 2-3. The record, set up on first use.
-    TbEntry* e = FindTable(key);
-    if (!e || e->num != PopCount(Occupancy(pos)) || !EnsureReady(e, pos, key)) {
+    TbEntry* e = findTable(key);
+    if (!e || e->num != PopCount(Occupancy(pos)) || !ensureReady(e, pos, key)) {
         *success = 0;
         return 0;
     }
 
     // 4. Orientation, square list and index.
-    Orientation o = Orient(pos, key, e->key, e->symmetric);
+    Orientation o = orient(pos, key, e->key, e->symmetric);
     uint8_t squares[6];
     const DecodeTable* d;
     uint64_t idx;
     if (!e->hasPawns) {
         const WdlPieceTable* t = static_cast<const WdlPieceTable*>(e);
         d = t->precomp[o.side];
-        if (!d || !ListSquares(pos, t->pieces[o.side], 0, t->num, o.cmirror, 0, squares)) {
+        if (!d || !listSquares(pos, t->pieces[o.side], 0, t->num, o.cmirror, 0, squares)) {
             *success = 0;
             return 0;
         }
@@ -85,14 +85,14 @@ static int WdlLookup(const Position& pos, int* success) {
         const WdlPawnTable* t = static_cast<const WdlPawnTable*>(e);
         int lead = t->pawns[0];
         if ((Pawns(pos) & PAWN_EDGE_RANKS) ||
-            !ListSquares(pos, t->file[0].pieces[0], 0, lead, o.cmirror, o.mirror, squares)) {
+            !listSquares(pos, t->file[0].pieces[0], 0, lead, o.cmirror, o.mirror, squares)) {
             *success = 0;
             return 0;
         }
         int f = leadingPawnSlice(squares, lead);
         const WdlPawnSlice& sl = t->file[f];
         d = sl.precomp[o.side];
-        if (!d || !ListSquares(pos, sl.pieces[o.side], lead, t->num, o.cmirror, o.mirror, squares)) {
+        if (!d || !listSquares(pos, sl.pieces[o.side], lead, t->num, o.cmirror, o.mirror, squares)) {
             *success = 0;
             return 0;
         }
@@ -131,7 +131,7 @@ static int wdlSearch(Position* pos, int alpha, int beta, int* success) {
     }
 
     // 3-4. The table's own value.
-    int v = WdlLookup(*pos, success);
+    int v = wdlLookup(*pos, success);
     if (*success == 0) return 0;
     if (v > alpha) {
         *success = 1;
@@ -143,7 +143,7 @@ static int wdlSearch(Position* pos, int alpha, int beta, int* success) {
 
 // The best WDL value among the legal en-passant captures, -3 when there is none;
 // counts the legal moves and the en-passant ones on the way.
-static int EnPassantBest(Position* pos, int* legal, int* epMoves, int* success) {
+static int enPassantBest(Position* pos, int* legal, int* epMoves, int* success) {
     MoveList list;
     MoveEntry* end = GenerateAll(*pos, list);
     int best = -3;
@@ -172,7 +172,7 @@ int probeWdl(Position* pos, int* success) {
 
     // 3. The legal en-passant captures.
     int legal, epMoves;
-    const int epBest = EnPassantBest(pos, &legal, &epMoves, success);
+    const int epBest = enPassantBest(pos, &legal, &epMoves, success);
     if (*success == 0) return 0;
 
     // 4. The better of the two, with a stalemate rescued only by en passant.
@@ -191,7 +191,7 @@ static const int wdlToDtz[5] = {-1, -101, 0, 101, 1};
 enum DtzLookup { DTZ_FOUND, DTZ_FAILED, DTZ_OTHER_SIDE };
 
 // The cache slot of a material, moved to the front; loads it on a miss.
-static DtzEntry* DtzCacheFind(const Position& pos, uint64_t key) {
+static DtzEntry* dtzCacheFind(const Position& pos, uint64_t key) {
     // 1. A hit moves to the front.
     for (int i = 0; i < DTZ_ENTRIES; i++) {
         if (!dtzCache[i].ptr && dtzCache[i].key1 == 0 && dtzCache[i].key2 == 0) break;  // never filled
@@ -203,7 +203,7 @@ static DtzEntry* DtzCacheFind(const Position& pos, uint64_t key) {
         }
     }
     // 2. A miss evicts the least recently used slot and loads into the front.
-    TbEntry* e = FindTable(key);
+    TbEntry* e = findTable(key);
     if (!e) return nullptr;
     int swap = key != e->key;
     char name[TB_NAME_SIZE];
@@ -216,20 +216,20 @@ static DtzEntry* DtzCacheFind(const Position& pos, uint64_t key) {
 }
 
 // Map value res of map number m; -1 outside the map.
-static int MapValue(const uint8_t* map, const uint16_t* mapIdx, int m, int res, const uint8_t* fileEnd) {
+static int mapValue(const uint8_t* map, const uint16_t* mapIdx, int m, int res, const uint8_t* fileEnd) {
     const uint8_t* at = map + mapIdx[m];
     if (at > fileEnd || res >= at[-1] || fileEnd - at <= res) return -1;
     return at[res];
 }
 
 // DTZ table value of pos with WDL value wdl (steps 1-8 of the lookup).
-static DtzLookup DtzTableValue(const Position& pos, int wdl, int* value) {
+static DtzLookup dtzTableValue(const Position& pos, int wdl, int* value) {
     uint64_t key = materialKey(pos, 0);
-    DtzEntry* t = DtzCacheFind(pos, key);
+    DtzEntry* t = dtzCacheFind(pos, key);
     if (!t || t->num != PopCount(Occupancy(pos))) return DTZ_FAILED;
 
     // 4. Orientation.
-    Orientation o = Orient(pos, key, t->key, t->symmetric);
+    Orientation o = orient(pos, key, t->key, t->symmetric);
     uint8_t squares[6];
     const DecodeTable* d;
     uint64_t idx;
@@ -242,7 +242,7 @@ static DtzLookup DtzTableValue(const Position& pos, int wdl, int* value) {
         const DtzPieceTable* p = static_cast<const DtzPieceTable*>(t);
         flags = p->flags;
         if (!t->symmetric && (flags & 1) != o.side) return DTZ_OTHER_SIDE;
-        if (!ListSquares(pos, p->pieces, 0, t->num, o.cmirror, 0, squares)) return DTZ_FAILED;
+        if (!listSquares(pos, p->pieces, 0, t->num, o.cmirror, 0, squares)) return DTZ_FAILED;
         idx = pieceIndex(t->num, p->encType, p->norm, squares, p->factor);
         d = p->precomp;
         map = p->map;
@@ -251,13 +251,13 @@ static DtzLookup DtzTableValue(const Position& pos, int wdl, int* value) {
         const DtzPawnTable* p = static_cast<const DtzPawnTable*>(t);
         int lead = p->pawns[0];
         if ((Pawns(pos) & PAWN_EDGE_RANKS) ||
-            !ListSquares(pos, p->file[0].pieces, 0, lead, o.cmirror, o.mirror, squares))
+            !listSquares(pos, p->file[0].pieces, 0, lead, o.cmirror, o.mirror, squares))
             return DTZ_FAILED;
         int f = leadingPawnSlice(squares, lead);
         if (!p->file[f].precomp) return DTZ_FAILED;
         flags = p->flags[f];
         if ((flags & 1) != o.side) return DTZ_OTHER_SIDE;
-        if (!ListSquares(pos, p->file[f].pieces, lead, t->num, o.cmirror, o.mirror, squares))
+        if (!listSquares(pos, p->file[f].pieces, lead, t->num, o.cmirror, o.mirror, squares))
             return DTZ_FAILED;
         idx = pawnIndex(p->pawns, t->num, p->file[f].norm, squares, p->file[f].factor);
         d = p->file[f].precomp;
@@ -270,7 +270,7 @@ static DtzLookup DtzTableValue(const Position& pos, int wdl, int* value) {
 
     // 6. Through the value map.
     if (flags & 2) {
-        res = MapValue(map, mapIdx, wdlToMap[wdl + 2], res, t->data.data + t->data.size);
+        res = mapValue(map, mapIdx, wdlToMap[wdl + 2], res, t->data.data + t->data.size);
         if (res < 0) return DTZ_FAILED;
     }
     // 7. Halved values.
@@ -283,7 +283,7 @@ static DtzLookup DtzTableValue(const Position& pos, int wdl, int* value) {
 }
 
 // probeDtz; nested is set inside the one-ply search, where the stored side is always at hand.
-static int DtzProbe(Position* pos, int* success, bool nested) {
+static int dtzProbe(Position* pos, int* success, bool nested) {
     int v = 0;
     MoveList list;
 
@@ -327,7 +327,7 @@ static int DtzProbe(Position* pos, int* success, bool nested) {
 
         // 5. The table.
         int value = 0;
-        DtzLookup r = DtzTableValue(*pos, wdl, &value);
+        DtzLookup r = dtzTableValue(*pos, wdl, &value);
         if (r == DTZ_FOUND) {
             v = value;
             break;
@@ -348,7 +348,7 @@ static int DtzProbe(Position* pos, int* success, bool nested) {
             for (MoveEntry* m = end - 1; m >= list; m--) {
                 if (MoveKind(m->move) == KIND_PAWN || MoveIsIllegal(*pos, m->move)) continue;
                 Position* child = MakeMove(pos, m->move);
-                int w = -DtzProbe(child, success, true);
+                int w = -dtzProbe(child, success, true);
                 if (*success == 0) {
                     best = 0;
                     break;
@@ -374,7 +374,7 @@ static int DtzProbe(Position* pos, int* success, bool nested) {
                         w = wdlSearch(child, 1, 2, success) == 2 ? 0 : -101;
                     }
                 } else {
-                    w = -DtzProbe(child, success, true) - 1;
+                    w = -dtzProbe(child, success, true) - 1;
                 }
                 if (*success == 0) {
                     best = 0;
@@ -390,7 +390,7 @@ static int DtzProbe(Position* pos, int* success, bool nested) {
     if (pos->epFile == NO_EP_FILE) return v;
     if (*success == 0) return 0;
     int legal, epMoves;
-    const int epBest = EnPassantBest(pos, &legal, &epMoves, success);
+    const int epBest = enPassantBest(pos, &legal, &epMoves, success);
     if (*success == 0) return 0;
     if (epBest == -3) return v;
     int e = wdlToDtz[epBest + 2];
@@ -408,4 +408,4 @@ static int DtzProbe(Position* pos, int* success, bool nested) {
     return v;
 }
 
-int probeDtz(Position* pos, int* success) { return DtzProbe(pos, success, false); }
+int probeDtz(Position* pos, int* success) { return dtzProbe(pos, success, false); }

@@ -67,7 +67,7 @@ int tablebaseBucketMax() {
 }
 
 // Copies a configured directory into its field; false (with a line saying so) when it is too long.
-static bool SetDirectory(char field[TB_DIR_SIZE], const char* dir, const char* what) {
+static bool setDirectory(char field[TB_DIR_SIZE], const char* dir, const char* what) {
     field[0] = '\0';
     // An empty folder holds no tables (its names would land at the file system's root).
     if (!dir || !*dir) return false;
@@ -80,7 +80,7 @@ static bool SetDirectory(char field[TB_DIR_SIZE], const char* dir, const char* w
 }
 
 // Material key of a name's counts; mirrored exchanges the two sides.
-static uint64_t NameKey(const uint8_t counts[16], bool mirrored) {
+static uint64_t nameKey(const uint8_t counts[16], bool mirrored) {
     uint64_t key = 0;
     for (int t = PAWN; t <= KING; t++) {
         int first = counts[t], second = counts[8 + t];
@@ -96,7 +96,7 @@ static uint64_t NameKey(const uint8_t counts[16], bool mirrored) {
 
 // The buckets' room depends on the key values, which are made at start-up: checked here and by a
 // test over every name's keys.
-static void InsertKey(uint64_t key, TbEntry* e) {
+static void insertKey(uint64_t key, TbEntry* e) {
     TbHashSlot* bucket = tbHash[key >> 54];
     for (int i = 0; i < HSHMAX; i++)
         if (!bucket[i].ptr) {
@@ -108,7 +108,7 @@ static void InsertKey(uint64_t key, TbEntry* e) {
     exit(1);
 }
 
-static int PieceType(char c) {
+static int pieceType(char c) {
     switch (c) {
         case 'P':
             return PAWN;
@@ -143,12 +143,12 @@ void registerTable(const char* name) {
     for (const char* s = name; *s; s++) {
         if (*s == 'v')
             colour = 8;
-        else if (PieceType(*s))
-            counts[PieceType(*s) | colour]++;
+        else if (pieceType(*s))
+            counts[pieceType(*s) | colour]++;
     }
 
     // 3. Keys of both colour orders.
-    uint64_t key = NameKey(counts, false), mirroredKey = NameKey(counts, true);
+    uint64_t key = nameKey(counts, false), mirroredKey = nameKey(counts, true);
 
     // 4. The next free record of its kind.
     bool pawns = counts[PAWN] + counts[8 + PAWN] > 0;
@@ -193,12 +193,12 @@ void registerTable(const char* name) {
     }
 
     // 7. Found under both colour orders.
-    InsertKey(key, e);
-    if (mirroredKey != key) InsertKey(mirroredKey, e);
+    insertKey(key, e);
+    if (mirroredKey != key) insertKey(mirroredKey, e);
 }
 
 // Frees what an earlier registry set up (mapped files, decoding tables, the DTZ cache).
-static void ReleaseRegistry() {
+static void releaseRegistry() {
     for (int i = 0; i < wdlPieceCount; i++) releaseWdlTable(&wdlPieceTables[i]);
     for (int i = 0; i < wdlPawnCount; i++) releaseWdlTable(&wdlPawnTables[i]);
     for (int i = 0; i < DTZ_ENTRIES; i++)
@@ -209,7 +209,7 @@ static void ReleaseRegistry() {
 struct TableName {
     char text[TB_NAME_SIZE];
 };
-static constexpr TableName NameOf(const int (&white)[4], const int (&black)[2]) {
+static constexpr TableName nameOf(const int (&white)[4], const int (&black)[2]) {
     constexpr char L[] = " QRBNP";
     TableName n{};
     int at = 0;
@@ -223,39 +223,39 @@ static constexpr TableName NameOf(const int (&white)[4], const int (&black)[2]) 
 
 // Calls fn for each of the 510 names of three to six men, in their fixed order.
 template <typename Fn>
-static constexpr void ForEachTableName(Fn fn) {
-    for (int i = 1; i <= 5; i++) fn(NameOf({i}, {}).text);
+static constexpr void forEachTableName(Fn fn) {
+    for (int i = 1; i <= 5; i++) fn(nameOf({i}, {}).text);
     for (int i = 1; i <= 5; i++)
-        for (int j = i; j <= 5; j++) fn(NameOf({i}, {j}).text);
+        for (int j = i; j <= 5; j++) fn(nameOf({i}, {j}).text);
     for (int i = 1; i <= 5; i++)
-        for (int j = i; j <= 5; j++) fn(NameOf({i, j}, {}).text);
-    for (int i = 1; i <= 5; i++)
-        for (int j = i; j <= 5; j++)
-            for (int k = 1; k <= 5; k++) fn(NameOf({i, j}, {k}).text);
+        for (int j = i; j <= 5; j++) fn(nameOf({i, j}, {}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
-            for (int k = j; k <= 5; k++) fn(NameOf({i, j, k}, {}).text);
+            for (int k = 1; k <= 5; k++) fn(nameOf({i, j}, {k}).text);
+    for (int i = 1; i <= 5; i++)
+        for (int j = i; j <= 5; j++)
+            for (int k = j; k <= 5; k++) fn(nameOf({i, j, k}, {}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
             for (int k = i; k <= 5; k++)
-                for (int l = (k == i) ? j : k; l <= 5; l++) fn(NameOf({i, j}, {k, l}).text);
+                for (int l = (k == i) ? j : k; l <= 5; l++) fn(nameOf({i, j}, {k, l}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
             for (int k = j; k <= 5; k++)
-                for (int l = 1; l <= 5; l++) fn(NameOf({i, j, k}, {l}).text);
+                for (int l = 1; l <= 5; l++) fn(nameOf({i, j, k}, {l}).text);
     for (int i = 1; i <= 5; i++)
         for (int j = i; j <= 5; j++)
             for (int k = j; k <= 5; k++)
-                for (int l = k; l <= 5; l++) fn(NameOf({i, j, k, l}, {}).text);
+                for (int l = k; l <= 5; l++) fn(nameOf({i, j, k, l}, {}).text);
 }
 
 // How many of the names have no pawn and how many have one; the records are sized by them.
 struct NameCounts {
     int all, pawnless, withPawns;
 };
-static constexpr NameCounts CountTableNames() {
+static constexpr NameCounts countTableNames() {
     NameCounts c{0, 0, 0};
-    ForEachTableName([&](const char* s) {
+    forEachTableName([&](const char* s) {
         bool pawns = false;
         for (; *s; s++) pawns |= *s == 'P';
         c.all++;
@@ -263,15 +263,15 @@ static constexpr NameCounts CountTableNames() {
     });
     return c;
 }
-static_assert(CountTableNames().all == 510);
-static_assert(CountTableNames().pawnless <= TBMAX_PIECE,
+static_assert(countTableNames().all == 510);
+static_assert(countTableNames().pawnless <= TBMAX_PIECE,
               "wdlPieceTables has no room for every pawnless name");
-static_assert(CountTableNames().withPawns <= TBMAX_PAWN,
+static_assert(countTableNames().withPawns <= TBMAX_PAWN,
               "wdlPawnTables has no room for every name with pawns");
 
 int tablebaseNames(char names[][TB_NAME_SIZE], int max) {
     int n = 0;
-    ForEachTableName([&](const char* s) {
+    forEachTableName([&](const char* s) {
         if (n < max) strcpy(names[n], s);
         n++;
     });
@@ -280,11 +280,11 @@ int tablebaseNames(char names[][TB_NAME_SIZE], int max) {
 
 void initTablebases(const char* dtzDir, const char* wdlDir) {
     // A second call (a new folder) first gives back what the first one set up.
-    ReleaseRegistry();
+    releaseRegistry();
 
     // 1. The directories.
-    dtzDirectoryUsable = SetDirectory(dtzDirectory, dtzDir, "DTZ");
-    wdlDirectoryUsable = SetDirectory(wdlDirectory, wdlDir, "WDL");
+    dtzDirectoryUsable = setDirectory(dtzDirectory, dtzDir, "DTZ");
+    wdlDirectoryUsable = setDirectory(wdlDirectory, wdlDir, "WDL");
 
     // 3. Empty registry, hash and cache.
     wdlPieceCount = wdlPawnCount = 0;
@@ -307,7 +307,7 @@ void initTablebases(const char* dtzDir, const char* wdlDir) {
     }
 
     // 5. Every name of three to six men.
-    ForEachTableName([](const char* s) { registerTable(s); });
+    forEachTableName([](const char* s) { registerTable(s); });
 
     // 6. The count.
     Out("Found %d tablebases.\n", tablebaseCount());

@@ -3,31 +3,31 @@
 #include "board/movegen.h"
 #include "tablebases/tablebases.h"
 
-static inline int Rank(const MoveEntry& e) { return int16_t(e.info); }
+static inline int rankingOf(const MoveEntry& e) { return int16_t(e.info); }
 
-static inline void Swap(MoveEntry& a, MoveEntry& b) {
+static inline void swapEntries(MoveEntry& a, MoveEntry& b) {
     MoveEntry x = a;
     a = b;
     b = x;
 }
 
-void SortByRanking(MoveEntry* list, int first, int last) {
+void sortByRanking(MoveEntry* list, int first, int last) {
     if (last <= first) return;
-    int pivot = Rank(list[first]);
+    int pivot = rankingOf(list[first]);
     int i = first + 1, j = last + 1;
     while (i < j) {
-        if (Rank(list[i]) > pivot)
+        if (rankingOf(list[i]) > pivot)
             i++;
         else
-            Swap(list[i], list[--j]);
+            swapEntries(list[i], list[--j]);
     }
-    Swap(list[first], list[i - 1]);
-    SortByRanking(list, first, i - 2);
-    SortByRanking(list, i, last);
+    swapEntries(list[first], list[i - 1]);
+    sortByRanking(list, first, i - 2);
+    sortByRanking(list, i, last);
 }
 
 // True when the side to move in p has no legal move.
-static bool NoLegalMove(const Position& p) {
+static bool noLegalMove(const Position& p) {
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateAll(p, list);
     for (MoveEntry* m = end - 1; m >= list; m--)
@@ -48,7 +48,7 @@ bool RootProbe(Position* root, MoveEntry* begin, int16_t* tbScore, MoveEntry** e
     for (int i = 0; i < count; i++) {
         Position* child = MakeMove(root, begin[i].move);
         int v;
-        if (dtz > 0 && Checkers(*child) && NoLegalMove(*child)) {
+        if (dtz > 0 && Checkers(*child) && noLegalMove(*child)) {
             v = 1;
         } else if (child->rule50 == 0) {
             int w = probeWdl(child, &success);
@@ -102,7 +102,7 @@ bool RootProbe(Position* root, MoveEntry* begin, int16_t* tbScore, MoveEntry** e
     int kept = 0;
     for (int i = 0; i < count; i++)
         if (values[i] >= lo && values[i] <= hi) begin[kept++] = begin[i];
-    if (kept >= 2) SortByRanking(begin, 0, kept - 1);
+    if (kept >= 2) sortByRanking(begin, 0, kept - 1);
     *end = begin + kept;
     return true;
 }

@@ -38,4 +38,4 @@ bool RootProbe(Position* root, MoveEntry* begin, int16_t* tbScore, MoveEntry** e
                const Position* first = nullptr);
 
 // Sorts list[first..last] by info as signed 16-bit numbers, highest first.
-void SortByRanking(MoveEntry* list, int first, int last);
+void sortByRanking(MoveEntry* list, int first, int last);

@@ -18,11 +18,11 @@ constexpr int TB_PATH_SIZE = 160;
 constexpr int TB_NAME_SIZE = 16;
 
 // Little-endian and big-endian reads from the mapped files, at any alignment.
-inline uint32_t ReadLe16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-inline uint32_t ReadLe32(const uint8_t* p) {
+inline uint32_t readLe16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+inline uint32_t readLe32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline uint32_t ReadBe32(const uint8_t* p) {
+inline uint32_t readBe32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
@@ -138,7 +138,7 @@ extern std::mutex tbMutex;
 extern DtzCacheSlot dtzCache[DTZ_ENTRIES];
 
 // Registry record of a material key, or null.
-inline TbEntry* FindTable(uint64_t key) {
+inline TbEntry* findTable(uint64_t key) {
     TbHashSlot* bucket = tbHash[key >> 54];
     for (int i = 0; i < HSHMAX; i++)
         if (bucket[i].key == key && bucket[i].ptr) return bucket[i].ptr;
@@ -181,7 +181,7 @@ uint64_t pawnIndex(const uint8_t pawns[2], int num, const uint8_t* norm, uint8_t
 // File slice (0..3) of a leading pawn list; squares[0] becomes the pawn that picks it.
 int leadingPawnSlice(uint8_t* squares, int leadCount);
 // C(n, k) as the product of k falling factors over k!, in 32-bit arithmetic.
-constexpr int32_t Binomial(int n, int k) {
+constexpr int32_t binomial(int n, int k) {
     if (k < 0 || n < k) return 0;
     int32_t f = 1, l = 1;
     for (int i = 0; i < k; i++) {

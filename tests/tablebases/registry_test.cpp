@@ -17,7 +17,7 @@ using testing::internal::GetCapturedStdout;
 TbEntry* RecordOf(const char* fen, int* slots) {
     Game g(fen);
     EXPECT_TRUE(g.ok) << fen;
-    TbEntry* e = FindTable(materialKey(*g.pos(), 0));
+    TbEntry* e = findTable(materialKey(*g.pos(), 0));
     *slots = 0;
     for (int b = 0; b < TB_BUCKETS; b++)
         for (int i = 0; i < HSHMAX; i++) *slots += e && tbHash[b][i].ptr == e;

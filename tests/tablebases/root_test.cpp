@@ -137,7 +137,7 @@ TEST(TablebaseRanking, SortsHighestFirst) {
     for (const auto& c : cases) {
         MoveEntry list[16];
         for (size_t i = 0; i < c.size(); i++) list[i] = MoveEntry{Move(i + 1), uint16_t(int16_t(c[i]))};
-        SortByRanking(list, 0, int(c.size()) - 1);
+        sortByRanking(list, 0, int(c.size()) - 1);
         std::vector<int> want = c, got, moves;
         std::sort(want.rbegin(), want.rend());
         for (size_t i = 0; i < c.size(); i++) {
