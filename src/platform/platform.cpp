@@ -16,6 +16,7 @@
 #endif
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,82 @@ void SleepMs(int ms) {
     static const bool fineTicks = timeBeginPeriod(1) == TIMERR_NOERROR;
     (void)fineTicks;
     Sleep(DWORD(ms < 0 ? 0 : ms));
+}
+
+// Parked helper threads. A worker is free (never started), idle (parked,
+// waiting for a body), given a body to run, or done with it until joined.
+enum WorkerState { WORKER_FREE, WORKER_IDLE, WORKER_GIVEN, WORKER_DONE };
+struct Worker {
+    pthread_t handle;
+    size_t stackBytes;
+    void* (*body)(void*);
+    void* arg;
+    void* result;
+    WorkerState state;
+};
+static std::mutex workerLock;
+static std::condition_variable workerChanged;
+static Worker workers[64];
+
+static void* WorkerLoop(void* p) {
+    Worker& w = *static_cast<Worker*>(p);
+    std::unique_lock<std::mutex> lock(workerLock);
+    for (;;) {
+        workerChanged.wait(lock, [&w] { return w.state == WORKER_GIVEN; });
+        void* (*body)(void*) = w.body;
+        void* arg = w.arg;
+        lock.unlock();
+        void* result = body(arg);
+        lock.lock();
+        w.result = result;
+        w.state = WORKER_DONE;
+        workerChanged.notify_all();
+    }
+    return nullptr;
+}
+
+int StartHelperThread(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*), void* arg) {
+    size_t stackBytes = 0;
+    if (attr) pthread_attr_getstacksize(attr, &stackBytes);
+    std::lock_guard<std::mutex> guard(workerLock);
+    Worker* w = nullptr;
+    for (Worker& x : workers)
+        if (x.state == WORKER_IDLE && x.stackBytes >= stackBytes) {
+            w = &x;
+            break;
+        }
+    if (!w) {
+        for (Worker& x : workers)
+            if (x.state == WORKER_FREE) {
+                w = &x;
+                break;
+            }
+        if (!w) return EAGAIN;
+        // The new thread waits for the lock held here before it looks at its state.
+        const int error = pthread_create(&w->handle, attr, WorkerLoop, w);
+        if (error) return error;
+        w->stackBytes = stackBytes;
+    }
+    w->body = body;
+    w->arg = arg;
+    w->state = WORKER_GIVEN;
+    *thread = w->handle;
+    workerChanged.notify_all();
+    return 0;
+}
+
+int JoinHelperThread(pthread_t thread, void** result) {
+    std::unique_lock<std::mutex> lock(workerLock);
+    for (Worker& w : workers) {
+        if ((w.state == WORKER_GIVEN || w.state == WORKER_DONE) && pthread_equal(w.handle, thread)) {
+            workerChanged.wait(lock, [&w] { return w.state == WORKER_DONE; });
+            if (result) *result = w.result;
+            w.state = WORKER_IDLE;
+            return 0;
+        }
+    }
+    lock.unlock();
+    return pthread_join(thread, result);  // a thread not started here
 }
 
 // Until the index is allocated, and if it lies beyond the thread block's 64
@@ -277,6 +354,12 @@ void SleepMs(int ms) {
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
+
+int StartHelperThread(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*), void* arg) {
+    return pthread_create(thread, attr, body, arg);
+}
+
+int JoinHelperThread(pthread_t thread, void** result) { return pthread_join(thread, result); }
 
 constinit thread_local int threadSlot = 0;
 

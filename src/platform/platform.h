@@ -1,6 +1,8 @@
 // Operating-system services: clocks, sleeping, line input and output, file
 // mapping and the terminal.
 #pragma once
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,14 @@ uint32_t NowMs();
 uint64_t MonotonicMs();
 
 void SleepMs(int ms);
+
+// pthread_create and pthread_join for the search's helper threads, which are
+// started and joined once per iteration. Creating a thread costs about a
+// millisecond on Windows (more under wine), so there a joined helper thread
+// parks and runs the body of the next StartHelperThread; to the caller it is a
+// thread of its own all the same. Elsewhere these are the POSIX calls.
+int StartHelperThread(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*), void* arg);
+int JoinHelperThread(pthread_t thread, void** result);
 
 // A small number of the calling thread, 0 until SetThreadSlot sets it: the index
 // of its per-thread counters, read on the hottest paths. MinGW's thread_local

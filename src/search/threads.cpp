@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "search/searchcore.h"
 
-ThreadCreateFn helperThreadCreate = pthread_create;
+ThreadCreateFn helperThreadCreate = StartHelperThread;
 
 // Guards the winner record below.
 static pthread_mutex_t searchMutex = PTHREAD_MUTEX_INITIALIZER;
@@ -95,7 +95,7 @@ bool RunHelpers(SearchThread& main, uint64_t* result, PvLine* line) {
     } else if (started < n) {
         Out("#DEBUG: only %i of %i search threads could be created\n", started, n);
     }
-    for (int i = 0; i < started; i++) pthread_join(helperThreads[i].handle, nullptr);
+    for (int i = 0; i < started; i++) JoinHelperThread(helperThreads[i].handle, nullptr);
 
     pthread_mutex_lock(&searchMutex);
     const int number = winnerNumber;
