@@ -64,9 +64,11 @@ FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp'
 .PHONY: format format-check
 
 format:
+	@scripts/need.sh $(CLANG_FORMAT)=clang-format-14
 	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
 
 format-check:
+	@scripts/need.sh $(CLANG_FORMAT)=clang-format-14
 	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
 # The engine optimised at link time and guided by a profile, in build-pgo: an
@@ -85,3 +87,22 @@ pgo:
 	@cmake $(PGO_CMAKE) -DCMAKE_CXX_FLAGS="-fprofile-use -fprofile-correction -Wno-missing-profile" >/dev/null
 	@cmake --build build-pgo -j $(JOBS) --target corvanite
 	@cd build-pgo && ./corvanite bench | tail -n 1
+
+# Fuzzing: libFuzzer targets built with clang-14 (ASan + UBSan, asserts on) into build-fuzz.
+# `make fuzz` builds them and replays every seed corpus once; bench/fuzz.sh SECONDS fuzzes.
+FUZZ_TARGETS = fen ini book syzygy console uci
+
+.PHONY: fuzz fuzz-build
+
+fuzz-build:
+	@scripts/need.sh test clang++-14=clang-14 \
+	  /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a=libclang-rt-14-dev
+	@CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=fuzz >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "fuzz_$$t: replaying $$(ls fuzz/corpus/$$t | wc -l) inputs"; \
+	  ./build-fuzz/fuzz/fuzz_$$t -runs=0 -close_fd_mask=1 fuzz/corpus/$$t 2>build-fuzz/fuzz_$$t.log \
+	    || { cat build-fuzz/fuzz_$$t.log; exit 1; }; \
+	done; echo "fuzz: every corpus input ran clean"
