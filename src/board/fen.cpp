@@ -88,14 +88,14 @@ static int ReadPosition(Position& p, const char* fen, bool allowOpponentInCheck 
     else
         return 0;
 
-    // 3-4. Board, as White sees it.
+    // 3. Board, as White sees it.
     p = Position{};
     if (!ReadBoard(p, field[0])) return 0;
     uint64_t white = p.stm, blackMen = Occupancy(p) ^ p.stm;
     if (!SideIsSound(p, white) || !SideIsSound(p, blackMen)) return 0;
     if (Pawns(p) & (RANK_1 | RANK_8)) return 0;
 
-    // 5. Castling, keeping only rights whose king and rook stand on their squares.
+    // 4. Castling, keeping only rights whose king and rook stand on their squares.
     if (std::strcmp(field[2], "-")) {
         for (const char* c = field[2]; *c; c++) {
             const char* at = std::strchr("QKqk", *c);
@@ -113,13 +113,13 @@ static int ReadPosition(Position& p, const char* fen, bool allowOpponentInCheck 
     if (!(rooks & blackMen & Bit(A8))) p.castle &= ~CASTLE_OPP_LONG;
     if (!(rooks & blackMen & Bit(H8))) p.castle &= ~CASTLE_OPP_SHORT;
 
-    // 6. Halfmove clock.
+    // 5. Halfmove clock.
     if (n > 4 && !ReadClock(field[4], p.rule50)) return 0;
 
-    // 7. The side to move's view.
+    // 6. The side to move's view.
     if (black) FlipBoard(p);
 
-    // 8. En passant. A field that some pawn could use must name a pawn that
+    // 7. En passant. A field that some pawn could use must name a pawn that
     //    has just passed an empty square; one that no pawn can use stays as it is.
     p.epFile = NO_EP_FILE;
     if (std::strcmp(field[3], "-")) {
@@ -132,7 +132,7 @@ static int ReadPosition(Position& p, const char* fen, bool allowOpponentInCheck 
         p.epFile = uint8_t(f);
     }
 
-    // The side that has just moved cannot be in check.
+    // 8. The side that has just moved cannot be in check.
     Position other = p;
     FlipBoard(other);
     if (Checkers(other) && !allowOpponentInCheck) return 0;
@@ -146,7 +146,7 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
     Position first;
     if (!ReadPosition(first, fen)) return 0;
 
-    // The record goes where the game stands, unless that leaves no room above.
+    // 1. The record goes where the game stands, unless that leaves no room above.
     int base = int(st.current - st.positionStack);
     if (base > LAST_GAME_RECORD) base = 0;
     if (!moves || !*moves) {
@@ -156,8 +156,8 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
         return 1;
     }
 
-    // 10. Play the list on a scratch line; an irreversible move restarts the
-    //     line at the first record of the stack, so long lists never fill it.
+    // 2. Play the list on a scratch line; an irreversible move restarts the
+    //    line at the first record of the stack, so long lists never fill it.
     Position line[STACK_SIZE];
     line[0] = first;
     int j = 0;

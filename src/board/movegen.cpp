@@ -190,7 +190,7 @@ MoveEntry* GenerateQuietChecks(const Position& p, MoveEntry* out) {
     }
     uint64_t d = dr | db;
 
-    // 1-8. Direct checks.
+    // Direct checks.
     for (uint64_t b = Queens(p) & own; b; b &= b - 1)
         out = AddMoves(out, QUEEN, Lsb(b), QueenAttacks(Lsb(b), occ) & empty & (cr | cb));
     for (uint64_t b = Rooks(p) & own; b; b &= b - 1)
@@ -206,7 +206,7 @@ MoveEntry* GenerateQuietChecks(const Position& p, MoveEntry* out) {
     if ((RookAttacks(F1, occ) & Bit(ek)) && CanCastleShort(p)) (out++)->move = SHORT_CASTLE_MOVE;
     if (!d) return out;
 
-    // 9-14. Discovered checks.
+    // Discovered checks.
     int k = Lsb(Kings(p) & own);
     if (d & Bit(k)) out = AddMoves(out, KING, k, kingAttacks[k] & empty);
     for (uint64_t b = Rooks(p) & own & db; b; b &= b - 1)

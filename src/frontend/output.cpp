@@ -1,6 +1,7 @@
-// The lines that report a search, in console and UCI form. Every line is
-// formatted whole and written with one Out, so that nothing another thread
-// prints can land inside it.
+// The lines that report a search, in console and UCI form. Built into the output
+// library (corv_output) below the search, which prints each iteration with it.
+// Every line is formatted whole and written with one Out, so that nothing
+// another thread prints can land inside it.
 #include "frontend/output.h"
 
 #include <cinttypes>

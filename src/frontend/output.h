@@ -1,4 +1,5 @@
-// The lines that report a search, in console and UCI form.
+// The lines that report a search, in console and UCI form. Built into the output
+// library (corv_output) below the search, which prints each iteration with it.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,6 @@
-// Which protocol is in force, and the UCI flags the time manager reads.
+// Which protocol is in force, and the UCI flags the time manager reads. Built
+// into the output library (corv_output) below the search, whose time
+// allocation reads and clears the flags.
 #pragma once
 #include <atomic>
 #include <cstdint>

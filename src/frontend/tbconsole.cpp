@@ -23,18 +23,18 @@ void ConsoleProbe(PositionStack& game) {
     Position* pos = game.current;
     uint32_t black = pos->blackToMove;
 
-    // 1-2. The board and its legal moves.
+    // 1. The board and its legal moves.
     PrintBoard(*pos);
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateLegal(*pos, list);
     Out("Legal moves:    %i\n", int(end - list));
     for (MoveEntry* e = end; e-- > list;) PrintMoveLine("Move: %s\n", e->move, black);
 
-    // 3. The root ranking.
+    // 2. The root ranking.
     int16_t tbScore = 0;
     bool inTables = RootProbe(pos, list, &tbScore, &end, game.positionStack);
 
-    // 4-7. The answers.
+    // 3. The answers.
     Out("\n");
     Out("EGTB position:  %i  (%i=true, %i=false)\n", inTables ? 1 : 0, 1, 0);
     int success;
@@ -45,7 +45,7 @@ void ConsoleProbe(PositionStack& game) {
     Out("TBScore:        %i\n\n", int(tbScore));
     Out("EGTB moves:     %i\n", int(end - list) % 256);
 
-    // 8. The kept moves with their ranking values.
+    // 4. The kept moves with their ranking values.
     if (inTables)
         for (MoveEntry* e = end; e-- > list;) {
             char text[6];

@@ -133,7 +133,7 @@ static void KeepSearchRoom() {
 // A value is read from the next word, which is then looked at as a word of its
 // own; a value keyword that ends the line is ignored.
 static void Go(const std::string& line) {
-    // 1.-2. The flags and the keywords.
+    // 1. The flags and the keywords.
     infiniteMode.store(0);
     ponderWait.store(0);
     bool monitor = false;
@@ -174,7 +174,7 @@ static void Go(const std::string& line) {
     }
     KeepSearchRoom();
 
-    // 3. The book, in the opening of a game that is not analysed.
+    // 2. The book, in the opening of a game that is not analysed.
     uint64_t result = 0;
     Move ponder = 0;
     bool fromBook = false;
@@ -192,7 +192,7 @@ static void Go(const std::string& line) {
         }
     }
 
-    // 4.-5. The search. The monitor starts once the time control is complete,
+    // 3. The search. The monitor starts once the time control is complete,
     // since a ponder hit hands it to the time manager at once.
     if (!fromBook) {
         timeControl.start = NowMs();
@@ -209,7 +209,7 @@ static void Go(const std::string& line) {
     }
     PonderSearchDone();
 
-    // 6. Hold the move until the monitor releases it.
+    // 4. Hold the move until the monitor releases it.
     Out("#DEBUG: start Delay\n");
     while (ponderWait.load()) SleepMs(100);
     WaitPonderMonitor();
@@ -219,7 +219,7 @@ static void Go(const std::string& line) {
     RetireTimers();
     StopSearch.store(true);
 
-    // 7. Play and print it; a position without moves gets "0000".
+    // 5. Play and print it; a position without moves gets "0000".
     Move m = ResultMove(result);
     if (m) {
         mainThread.current = MakeMove(mainThread.current, m);

@@ -102,6 +102,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         return QSearch(ctx, 0, ply + 1, alpha, beta);
     }
 
+    // 11. Near the horizon (depth 3 or less) the static score may end the node.
     bool futile = false;
     if (depth <= 3) {
         // 11.1 Reverse futility.
@@ -113,7 +114,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
             const int s = eval - 70 * depth;
             if (s >= beta) return int16_t(s);
         }
-        // 11.3 Razoring, and futility of the quiet moves when it fails (not in PV nodes).
+        // 11.2 Razoring, and futility of the quiet moves when it fails (not in PV nodes).
         if (!pvNode && !IsMateBound(beta) && !inCheck) {
             const int v = alpha - 70 * depth;
             if (!haveEval) eval = Evaluate(*pos, ctx.pawnTable);
@@ -124,6 +125,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
             }
         }
     } else {
+        // 12. Further from it, a null move or a shallower search first.
         // 12.1 Null move, when there are pieces to avoid zugzwang with.
         if (!inCheck && !IsMateBound(alpha) && !IsMateBound(beta) && ttBound != BOUND_EXACT &&
             (Occupancy(*pos) & ~Pawns(*pos) & ~Kings(*pos))) {

@@ -1,4 +1,5 @@
-// The program-wide search flags and the results of the last search.
+// The program-wide search flags and the results of the last search. Built into
+// the tables library (corv_tables) with tt.cpp, whose stores read the stop flags.
 #include "search/search.h"
 
 std::atomic<bool> StopSearch{false};

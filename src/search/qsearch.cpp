@@ -29,7 +29,7 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
     if (beta > MATE - ply) beta = MATE - ply;
     if (alpha >= beta) return int16_t(alpha);
 
-    // 2.-4. Stand pat, also when in check.
+    // 2. Stand pat, also when in check.
     Position* pos = ctx.current;
     const uint64_t checkers = Checkers(*pos);
     const int stand = Evaluate(*pos, ctx.pawnTable);
@@ -38,7 +38,7 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
 
     MoveEntry list[MAX_MOVES];
     if (!checkers) {
-        // 5.1-5.3 Captures and promotions, best ordering key first, without the losing ones.
+        // 3. Captures and promotions, best ordering key first, without the losing ones.
         MoveEntry* end = GenerateCaptures(*pos, list);
         while (end > list) {
             const Move m = PickBestCapture(list, end);
@@ -47,7 +47,7 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
             if (score > best) best = score;
             if (best >= beta) return int16_t(best);
         }
-        // 5.4-5.6 Quiet checks on the first two levels only.
+        // 4. Quiet checks on the first two levels only.
         if (depth < -1) return int16_t(best);
         end = GenerateQuietChecks(*pos, list);
         for (MoveEntry* e = end - 1; e >= list; e--) {
@@ -60,7 +60,7 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
         return int16_t(best);
     }
 
-    // 6. In check: every evasion; none legal is mate.
+    // 5. In check: every evasion; none legal is mate.
     MoveEntry* end = GenerateEvasions(*pos, checkers, list);
     int legal = 0;
     for (MoveEntry* e = end - 1; e >= list; e--) {

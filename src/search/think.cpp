@@ -101,7 +101,7 @@ uint64_t Think(SearchThread& main) {
     searchAge++;
     ponderMove = 0;
     bestLine.length = 0;
-    winnerSeldepth = 0;  // a single-move answer must not show the last search's
+    winnerSeldepth = 0;  // a single-move answer must not show the last search's selective depth
     ResetNodeCount();
     // Without registered tables every probe would fail: make none.
     const bool tables = Syzygy && tablebaseCount() > 0;

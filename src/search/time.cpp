@@ -68,7 +68,7 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
         StopSearch.store(false);
     }
 
-    // 2./3. The share of the remaining time.
+    // 2. The share of the remaining time.
     int divisor = 0;
     if (tc.movesToGo > 0) {
         tc.allocatedTime = tc.ownTime / tc.movesToGo;
@@ -82,28 +82,28 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
         tc.allocatedTime = int32_t(float(tc.ownTime) / float(divisor));
     }
 
-    // 4. The increment, when it does not eat into the reserve.
+    // 3. The increment, when it does not eat into the reserve.
     if (tc.increment > 0 && int64_t(tc.ownTime) - tc.allocatedTime - tc.increment > 500)
         tc.allocatedTime += tc.increment;
 
-    // 5. A short move pays for the timer's last centisecond and the answer's
+    // 4. A short move pays for the timer's last centisecond and the answer's
     // way to the GUI out of its own share: otherwise every move of a period at
     // a fast clock overdraws its share, and the last ones before the control
     // find the clock empty. Longer moves can afford the few milliseconds.
     if (tc.allocatedTime < SHORT_MOVE) tc.allocatedTime -= MOVE_OVERHEAD;
 
-    // 6. Never up to the flag: the last slice of the clock stays unspent.
+    // 5. Never up to the flag: the last slice of the clock stays unspent.
     tc.allocatedTime = std::max(std::min(tc.allocatedTime, ClockLimit(tc.ownTime)), 0);
 
     Out("#DEBUG: Allocated Time: %i  myTime: %i moveSpeed %i\n", tc.allocatedTime, tc.ownTime, divisor);
 
-    // 8. No pondering when the opponent is short of time.
+    // 6. No pondering when the opponent is short of time.
     if (tc.opponentTime <= 1199) {
         ponderAllowed.store(0);
         ponderWait.store(0);
     }
 
-    // 9. The timer; an untimed console search ends only at its depth or on request.
+    // 7. The timer; an untimed console search ends only at its depth or on request.
     if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == 720000) return divisor;
     TimerArgs* args = new TimerArgs{tc.start, tc.moveTime, tc.allocatedTime, generation};
     pthread_t handle;

@@ -1,4 +1,6 @@
-// The shared transposition table and the per-thread pawn tables.
+// The shared transposition table and the per-thread pawn tables. Built into the
+// tables library (corv_tables) below the evaluation, whose pawn cache lives here;
+// it uses only the board and the settings.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -49,6 +49,7 @@ static bool computeSymbolLengths(const uint8_t* pattern, uint32_t count, uint8_t
 
 bool readDecodeTable(const uint8_t* p, const uint8_t* end, uint64_t size, bool wdl, DecodeTable** out,
                      uint64_t lengths[3], const uint8_t** next, uint8_t* flags) {
+    // 1. The flags byte.
     *out = nullptr;
     lengths[0] = lengths[1] = lengths[2] = 0;
     if (end - p < 2) return false;

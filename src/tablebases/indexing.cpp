@@ -96,7 +96,7 @@ uint64_t pieceIndex(int num, int encType, const uint8_t* norm, uint8_t* squares,
         i = 2;
     }
 
-    // 4-5. The other groups, each a combination of squares not yet taken.
+    // 4. The other groups, each a combination of squares not yet taken.
     idx *= uint64_t(factor[0]);
     for (; i < num; i += norm[i]) idx += groupIndex(squares, i, norm[i], 0) * uint64_t(factor[i]);
     return idx;

@@ -240,11 +240,11 @@ void releaseWdlTable(TbEntry* e) {
 }
 
 bool initWdlTable(TbEntry* e, const char* name) {
-    // 1-2. Map the file.
+    // 1. Map the file.
     char path[TB_PATH_SIZE];
     snprintf(path, sizeof path, "%s/%s.rtbw", wdlDirectory, name);
     if (!mapTableFile(path, e->data)) return false;
-    // 3-7. Headers, decoding tables and sections; a file that breaks the format is let go.
+    // 2. Headers, decoding tables and sections; a file that breaks the format is let go.
     if (!setUpWdl(e)) {
         Out("Corrupted table.\n");
         releaseWdlTable(e);
@@ -361,13 +361,13 @@ void loadDtzTable(const char* name, uint64_t key1, uint64_t key2) {
     t->symmetric = e->symmetric;
     t->hasPawns = e->hasPawns;
 
-    // 5-6. Headers, maps and sections.
+    // 5. Headers, maps and sections.
     if (!setUpDtz(t, *e)) {
         Out("Corrupted table.\n");
         e->dtzFailed = 1;
         freeDtzTable(t);
         return;
     }
-    // 7. Into the front slot.
+    // 6. Into the front slot.
     dtzCache[0].ptr = t;
 }

@@ -61,14 +61,14 @@ static int wdlLookup(const Position& pos, int* success) {
     uint64_t key = materialKey(pos, 0);
     if (key == bareKingsKey()) return 0;
 
-    // 2-3. The record, set up on first use.
+    // 2. The record, set up on first use.
     TbEntry* e = findTable(key);
     if (!e || e->num != PopCount(Occupancy(pos)) || !ensureReady(e, pos, key)) {
         *success = 0;
         return 0;
     }
 
-    // 4. Orientation, square list and index.
+    // 3. Orientation, square list and index.
     Orientation o = orient(pos, key, e->key, e->symmetric);
     uint8_t squares[6];
     const DecodeTable* d;
@@ -99,7 +99,7 @@ static int wdlLookup(const Position& pos, int* success) {
         idx = pawnIndex(t->pawns, t->num, sl.norm[o.side], squares, sl.factor[o.side]);
     }
 
-    // 5. The stored value.
+    // 4. The stored value.
     int v = decodeValue(d, idx);
     if (v < 0 || v > 4) {
         *success = 0;
@@ -112,7 +112,7 @@ static int wdlLookup(const Position& pos, int* success) {
 typedef MoveEntry MoveList[MAX_MOVES];
 
 static int wdlSearch(Position* pos, int alpha, int beta, int* success) {
-    // 1-2. Captures and promotions first, best ordering key first.
+    // 1. Captures and promotions first, best ordering key first.
     MoveList list;
     MoveEntry* end = GenerateCaptures(*pos, list);
     while (end > list) {
@@ -130,7 +130,7 @@ static int wdlSearch(Position* pos, int alpha, int beta, int* success) {
         }
     }
 
-    // 3-4. The table's own value.
+    // 2. The table's own value.
     int v = wdlLookup(*pos, success);
     if (*success == 0) return 0;
     if (v > alpha) {

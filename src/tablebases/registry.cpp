@@ -286,13 +286,13 @@ void initTablebases(const char* dtzDir, const char* wdlDir) {
     dtzDirectoryUsable = setDirectory(dtzDirectory, dtzDir, "DTZ");
     wdlDirectoryUsable = setDirectory(wdlDirectory, wdlDir, "WDL");
 
-    // 3. Empty registry, hash and cache.
+    // 2. Empty registry, hash and cache.
     wdlPieceCount = wdlPawnCount = 0;
     for (int b = 0; b < TB_BUCKETS; b++)
         for (int i = 0; i < HSHMAX; i++) tbHash[b][i] = TbHashSlot{0, nullptr};
     for (int i = 0; i < DTZ_ENTRIES; i++) dtzCache[i] = DtzCacheSlot{0, 0, nullptr};
 
-    // 4. The environment overrides the settings.
+    // 3. The environment overrides the settings.
     const char* env = getenv("RTBZDIR");
     if (env && *env && strlen(env) <= 99) {
         strcpy(dtzDirectory, env);
@@ -306,9 +306,9 @@ void initTablebases(const char* dtzDir, const char* wdlDir) {
         Out("$WDLDIR loaded");
     }
 
-    // 5. Every name of three to six men.
+    // 4. Every name of three to six men.
     forEachTableName([](const char* s) { registerTable(s); });
 
-    // 6. The count.
+    // 5. The count.
     Out("Found %d tablebases.\n", tablebaseCount());
 }
