@@ -93,7 +93,7 @@ Position* MakeMove(Position* p, Move m) {
             if (piece == ROOK) castle &= CASTLE_KEEP.leave[from];
             if (piece == KING) castle &= CASTLE_OPP;
             castle &= CASTLE_KEEP.land[to];
-            k ^= opp[victim][to ^ 56] ^ own[piece][from] ^ own[piece][to];
+            k ^= opp[victim][TurnSquare(to)] ^ own[piece][from] ^ own[piece][to];
             break;
         }
         case KIND_PROMOTION:
@@ -103,7 +103,7 @@ Position* MakeMove(Position* p, Move m) {
             if (promo < KNIGHT || promo > QUEEN) return q;
             uint64_t toBit = Bit(to);
             if (kind == KIND_CAPTURE_PROMOTION) {
-                k ^= opp[PieceAt(*p, to)][to ^ 56];
+                k ^= opp[PieceAt(*p, to)][TurnSquare(to)];
                 b0 &= ~toBit, b1 &= ~toBit, b2 &= ~toBit;
                 castle &= CASTLE_KEEP.land[to];
             }
@@ -133,7 +133,7 @@ Position* MakeMove(Position* p, Move m) {
             stm ^= fromTo;
             b0 ^= fromTo;
             b0 &= ~Bit(to - 8);
-            k ^= own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][(to - 8) ^ 56];
+            k ^= own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][TurnSquare(to - 8)];
             break;
         default:
             // Not a move word: an unchanged copy, still the same side to move.

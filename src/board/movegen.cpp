@@ -72,7 +72,7 @@ bool MoveIsPseudoLegal(const Position& p, Move m) {
     if (m == LONG_CASTLE_MOVE) return CanCastleLong(p);
 
     const int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m), promo = MovePromo(m);
-    if (from > 63 || to > 63 || !(own & Bit(from))) return false;
+    if (from > H8 || to > H8 || !(own & Bit(from))) return false;
     const int piece = PieceAt(p, from);
     const uint64_t target = Bit(to);
     const bool promoOk = promo >= KNIGHT && promo <= QUEEN;

@@ -21,7 +21,7 @@ Move TextToMove(const Position& p, const char* text) {
     if (text[1] < '1' || text[1] > '8' || text[3] < '1' || text[3] > '8') return 0;
     int from = (text[0] - 'a') + 8 * (text[1] - '1');
     int to = (text[2] - 'a') + 8 * (text[3] - '1');
-    if (p.blackToMove) from ^= 56, to ^= 56;
+    if (p.blackToMove) from = TurnSquare(from), to = TurnSquare(to);
     int promo = 0;
     switch (text[4]) {
         case 'n':

@@ -19,6 +19,9 @@ enum : int {
 
 constexpr uint64_t Bit(int sq) { return 1ULL << sq; }
 
+// The same square as the other side's stored view names it (a1 <-> a8).
+constexpr int TurnSquare(int sq) { return sq ^ 56; }
+
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = FILE_A << 7;
 constexpr uint64_t NOT_FILE_A = ~FILE_A;

@@ -174,7 +174,7 @@ int See(const Position& pos, Move m) {
         }
         gain[n++] = onSquare;
         if (onSquare == SEE_VALUE[KING]) break;
-        const int sq = s == 0 ? Lsb(set) : (Lsb(__builtin_bswap64(set)) ^ 56);
+        const int sq = s == 0 ? Lsb(set) : TurnSquare(Lsb(__builtin_bswap64(set)));
         occ &= ~Bit(sq);
         onSquare = SEE_VALUE[code];
         s ^= 1;

@@ -289,7 +289,7 @@ uint64_t PawnKey(const Position& p) {
     uint64_t k = keySide[c];
     for (uint64_t b = pawns & p.stm; b; b &= b - 1) k ^= keyPiece[8 * c + PAWN][Lsb(b)];
     // The opponent's pawns keyed in its own orientation, as the full key does.
-    for (uint64_t b = pawns & ~p.stm; b; b &= b - 1) k ^= keyPiece[8 * (c ^ 1) + PAWN][Lsb(b) ^ 56];
+    for (uint64_t b = pawns & ~p.stm; b; b &= b - 1) k ^= keyPiece[8 * (c ^ 1) + PAWN][TurnSquare(Lsb(b))];
     return k;
 }
 

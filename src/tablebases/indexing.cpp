@@ -63,7 +63,7 @@ uint64_t pieceIndex(int num, int encType, const uint8_t* norm, uint8_t* squares,
     if (squares[0] & 4)
         for (int i = 0; i < num; i++) squares[i] ^= 7;
     if (squares[0] & 32)
-        for (int i = 0; i < num; i++) squares[i] ^= 56;
+        for (int i = 0; i < num; i++) squares[i] = TurnSquare(squares[i]);
 
     // 2. The first leading man off the diagonal below it.
     int i = 0;

@@ -80,7 +80,7 @@ TEST(Position, SoundnessCatchesEachBrokenField) {
         {"no opponent king", [](Position& p) { p.typeBit1 &= ~Bit(E8), p.typeBit2 &= ~Bit(E8); }, true},
         {"a stale key", [](Position& p) { p.key ^= 1; }, false},
         {"a file past NO_EP_FILE", [](Position& p) { p.epFile = NO_EP_FILE + 1; }, false},
-        {"a castling bit outside the mask", [](Position& p) { p.castle |= 0x04; }, false},
+        {"a castling bit outside the mask", [](Position& p) { p.castle |= CASTLE_OWN_SHORT << 1; }, false},
     };
     for (const Case& c : CASES) {
         Position p = good;

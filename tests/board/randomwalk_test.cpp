@@ -88,7 +88,7 @@ static void CheckPosition(const Position& p) {
             // The moved man (the rook when castling), as the opponent sees its square.
             uint64_t direct = Checkers(*q) & Bit(kind == KIND_SHORT_CASTLE  ? F8
                                                  : kind == KIND_LONG_CASTLE ? D8
-                                                                            : to ^ 56);
+                                                                            : TurnSquare(to));
             if (direct) {
                 ASSERT_TRUE(listed.count(m)) << Text(p, m);
             }

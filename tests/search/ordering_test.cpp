@@ -226,7 +226,7 @@ int RecordSee(const Position& p, Move m) {
     line[0] = p;
     line[0].historyPlies = 0;  // the records below p are not in line
     Position s = *MakeMove(&line[0], m);
-    int sq = to ^ 56;
+    int sq = TurnSquare(to);
     int onSquare = SEE_VALUE[PieceAt(s, sq)];
     uint64_t occ = Occupancy(s);
     int gain[40], n = 0;
@@ -246,7 +246,7 @@ int RecordSee(const Position& p, Move m) {
         if (onSquare == SEE_VALUE[KING]) break;
         occ &= ~Bit(Lsb(lines[code - 1]));
         FlipBoard(s);
-        sq ^= 56;
+        sq = TurnSquare(sq);
         occ = __builtin_bswap64(occ);
         onSquare = SEE_VALUE[code];
     }
