@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "config/config.h"
+#include "frontend/commands.h"
 #include "frontend/console.h"
 #include "frontend/protocol.h"
 #include "frontend/searchbench.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     bool promptOpen = true;
     while (ReadLine(line)) {
         if (line.empty()) continue;
-        if (line.compare(0, 3, "uci") == 0) {
+        if (Prefix(line, "uci")) {
             // A GUI reads whole lines: its first answer must not share the prompt's line.
             if (promptOpen) Out("\n");
             promptOpen = false;
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         } else if (line[0] == 'c') {
             ProtocolMode = MODE_CONSOLE;
             if (ConsoleLoop() == 1) return 0;
-        } else if (line.compare(0, 4, "quit") == 0) {
+        } else if (Prefix(line, "quit")) {
             return 0;
         }
     }

@@ -77,7 +77,7 @@ uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry
     return PackResult(best, int16_t(alpha));
 }
 
-// Gives every helper that will search a pawn table (the front end normally has).
+// Gives every helper that will search a pawn table, where the front end has not.
 static void EnsurePawnTables(int n) {
     const uint64_t count = HashPawnEntries ? HashPawnEntries : HashEntries(4);
     for (int i = 1; i <= n; i++)
