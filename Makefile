@@ -106,3 +106,33 @@ fuzz: fuzz-build
 	  ./build-fuzz/fuzz/fuzz_$$t -runs=0 -close_fd_mask=1 fuzz/corpus/$$t 2>build-fuzz/fuzz_$$t.log \
 	    || { cat build-fuzz/fuzz_$$t.log; exit 1; }; \
 	done; echo "fuzz: every corpus input ran clean"
+
+# Releases for other machines, at the portable x86-64-v2 level (-march=native
+# stays with the local build): build-release/corvanite for Linux, and
+# build-windows/corvanite.exe, one statically linked Windows console program
+# cross-built with MinGW-w64. `make windows-test` checks the Windows build
+# under wine against the Linux build.
+RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DCORV_ARCH=x86-64-v2 -DCORV_TESTS=OFF
+
+.PHONY: release windows windows-test clean-release
+
+release:
+	@cmake -S . -B build-release $(RELEASE_CMAKE) \
+	    -DCMAKE_EXE_LINKER_FLAGS="-static-libstdc++ -static-libgcc" >/dev/null
+	@cmake --build build-release -j $(JOBS) --target corvanite
+
+WINDOWS_NEEDS = x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
+WINE_NEEDS = wine=wine /usr/lib/wine/wine64=wine64 python3=python3
+
+windows:
+	@scripts/need.sh engine $(WINDOWS_NEEDS)
+	@cmake -S . -B build-windows $(RELEASE_CMAKE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build build-windows -j $(JOBS) --target corvanite
+
+windows-test: windows engine
+	@scripts/need.sh $(WINE_NEEDS)
+	tests/windows/run.sh
+
+clean: clean-release
+clean-release:
+	rm -rf build-release build-windows
