@@ -276,10 +276,12 @@ int CountLegal(const Position& p) {
     // King moves: the destination must be safe once the king has left its square.
     int n = 0;
     uint64_t withoutKing = occ ^ Bit(k);
+    uint64_t safe = 0;
     for (uint64_t t = kingAttacks[k] & ~own; t; t &= t - 1) {
         int to = Lsb(t);
-        if (!AttackersOf(p, to, withoutKing, opp & ~Bit(to))) n++;
+        if (!AttackersOf(p, to, withoutKing, opp & ~Bit(to))) safe |= Bit(to);
     }
+    n += PopCount(safe);
     if (checkers & (checkers - 1)) return n;
 
     // Other pieces must end on the check line when in check, and pinned pieces
@@ -337,6 +339,16 @@ int CountLegal(const Position& p) {
     if (p.epFile != NO_EP_FILE)
         for (uint64_t b = epCapturers[p.epFile] & pawns; b; b &= b - 1)
             n += !MoveIsIllegal(p, MoveWord(KIND_EN_PASSANT, Lsb(b), EpSquare(p.epFile), 0));
-    if (!checkers) n += CanCastleLong(p) + CanCastleShort(p);
+    // Castling out of no check: the square the king crosses was tested above
+    // (without the king on the board, which changes nothing when it is not in
+    // check), so only its destination is left.
+    if (!checkers && k == E1) {
+        n += (p.castle & CASTLE_OWN_LONG) && !(occ & LONG_CASTLE_EMPTY) && (safe & Bit(D1)) &&
+             !Attacked(p, C1);
+        n += (p.castle & CASTLE_OWN_SHORT) && !(occ & SHORT_CASTLE_EMPTY) && (safe & Bit(F1)) &&
+             !Attacked(p, G1);
+    } else if (!checkers) {
+        n += CanCastleLong(p) + CanCastleShort(p);
+    }
     return n;
 }
