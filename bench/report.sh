@@ -9,13 +9,16 @@
 #      1, 2, 4 and 8 threads (median of the runs), and the speed-up.
 # Builds nothing.
 # Usage: bench/report.sh [path/to/corvanite] [rounds, default 3]
-# Environment: THREAD_RUNS (runs per thread count, default 3), DEPTH (16).
+# Environment: THREAD_RUNS (runs per thread count, default 3), DEPTH (16),
+#   PARTS (which of "bench perft threads" to run, default all three).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/$(cd "$root" && bench/fastest.sh)}
 rounds=${2:-3}
 runs=${THREAD_RUNS:-3}
 depth=${DEPTH:-16}
+parts=${PARTS:-bench perft threads}
+Wanted() { case " $parts " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 [ -x "$bin" ] || { echo "no engine at $bin (run make build or make pgo)" >&2; exit 1; }
 bin=$(realpath "$bin")
 sf=/usr/games/stockfish
@@ -46,8 +49,10 @@ Now() { date +%s%N; }
 echo "engine: $bin"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# 1.-2. Search speed.
 Settings "$tmp/one" 1
+
+# 1.-2. Search speed.
+if Wanted bench; then
 BenchCorv() { (cd "$tmp/one" && "$bin" bench) >"$tmp/c.txt" 2>&1
     sed -n 's/^Nodes\/second *: *\([0-9]*\).*/\1/p' "$tmp/c.txt" >>"$tmp/corv.nps"
     sed -n 's/^Nodes searched: *\([0-9]*\).*/\1/p' "$tmp/c.txt" >>"$tmp/corv.sig"; }
@@ -73,8 +78,10 @@ printf 'bench, one thread, median of %d rounds:\n' "$rounds"
 printf '  %-16s %10s nodes/s\n' corvanite "$c" stockfish "$s" ethereal-chess "$e"
 awk -v c="$c" -v s="$s" -v e="$e" 'BEGIN {
     printf "  corvanite / stockfish:      %.2f\n  corvanite / ethereal-chess: %.2f\n", c / s, c / e }'
+fi
 
 # 3. Perft.
+if Wanted perft; then
 positions="6 rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1
 5 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
 7 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1
@@ -99,8 +106,10 @@ cp=$(Median <"$tmp/corv.ms") sp=$(Median <"$tmp/sf.ms")
 echo
 printf 'perft benchmark, median of %d rounds: corvanite %d ms, stockfish go perft %d ms, ratio %.2f\n' \
     "$rounds" "$cp" "$sp" "$(awk -v a="$cp" -v b="$sp" 'BEGIN {print a / b}')"
+fi
 
 # 4. Threads: the time column of the info line of each depth.
+Wanted threads || exit 0
 fen="r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8"
 echo
 echo "time to depth (ms, median of $runs runs), $fen:"
