@@ -44,7 +44,7 @@ uninstall:
 asan:
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=address >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E Slow
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 tsan:
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=thread >/dev/null
@@ -103,7 +103,8 @@ fuzz-build:
 fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "fuzz_$$t: replaying $$(ls fuzz/corpus/$$t | wc -l) inputs"; \
-	  ./build-fuzz/fuzz/fuzz_$$t -runs=0 -close_fd_mask=1 fuzz/corpus/$$t 2>build-fuzz/fuzz_$$t.log \
+	  ./build-fuzz/fuzz/fuzz_$$t -runs=0 -close_fd_mask=1 -artifact_prefix=build-fuzz/ fuzz/corpus/$$t \
+	    2>build-fuzz/fuzz_$$t.log \
 	    || { cat build-fuzz/fuzz_$$t.log; exit 1; }; \
 	done; echo "fuzz: every corpus input ran clean"
 
