@@ -12,7 +12,7 @@
 #             (default: all five, in that order); "table" prints the results
 #             of the logs already in OUT
 # Environment: GAMES (200 per pairing), CONCURRENCY (6), TC (10+0.1),
-#   OUT (folder for the logs, default a new /tmp/corv-gauntlet-*)
+#   OUT (folder for the logs, default a new folder under $TMPDIR or /tmp)
 # Needs: python3, stockfish (the referee), gnuchess, glaurung.
 set -euo pipefail
 
@@ -29,7 +29,7 @@ OPENINGS="$SHARED/tools/openings.epd"
 GAMES="${GAMES:-200}"
 CONCURRENCY="${CONCURRENCY:-6}"
 TC="${TC:-10+0.1}"
-OUT="${OUT:-$(mktemp -d /tmp/corv-gauntlet-XXXXXX)}"
+OUT="${OUT:-$(mktemp -d)}"
 mkdir -p "$OUT"
 for f in "$OLD" "$NEW" /usr/games/gnuchess /usr/games/glaurung; do
     [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }
