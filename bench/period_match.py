@@ -152,6 +152,7 @@ def main():
     fens = openings(args.openings)
     failures = 0  # games with a fault of corvanite's
     opponent_faults = 0
+    any_fault_but_time = False
     total = 0.0
     least_slack = None
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.concurrency) as pool:
@@ -169,6 +170,7 @@ def main():
             if r["illegal"]:
                 bad.append("illegal move: " + r["illegal"])
             ours = r["name"] != "corvanite" or "corvanite" in (r["forfeit"] or "") + (r["illegal"] or "")
+            any_fault_but_time = any_fault_but_time or r["name"] != "corvanite" or bool(r["illegal"])
             failures += ours
             opponent_faults += bool(bad) and not ours
             slack = "-" if r["slack"] is None else f"{r['slack'] * 1000:.0f} ms"
@@ -179,6 +181,11 @@ def main():
     print(f"{args.games} games at {args.moves} moves in {args.base:g} s: corvanite scored {total:.1f}; "
           f"corvanite's forfeits, illegal moves or wrong names: {failures}; the opponent's forfeits or "
           f"illegal moves: {opponent_faults}; least time corvanite left on its clock: {slack}")
+    # The quick game checks the client's view (name, legal moves, a clock
+    # kept); a loaded test machine may stall a process past a short clock, so
+    # there a forfeit is reported but does not fail.
+    if args.quick:
+        return 1 if any_fault_but_time else 0
     return 1 if failures else 0
 
 

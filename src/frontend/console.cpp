@@ -79,6 +79,7 @@ static void Go() {
     timeControl.start = NowMs();
     AllocateTime(timeControl, 0);
     uint64_t result = Think(mainThread);
+    RetireTimers();
     Move best = ResultMove(result);
     if (best) {
         MakeMove(mainThread.current, best);

@@ -29,19 +29,25 @@ static std::mutex timerLock;
 static uint32_t timerGeneration = 0;
 
 // Polls the clock every millisecond and raises the stop flags when the move time
-// or the allocated time is spent; ends as soon as anyone has raised StopSearch.
+// or the allocated time is spent; ends when someone else raises StopSearch
+// first, or when its search's caller retires it. Once spent, the time stays
+// spent: the flags are raised again at every poll until the timer is retired,
+// because a search that had not begun yet when the time ran out (a tiny
+// allotment on a loaded machine) clears them as it begins and would otherwise
+// run to its depth limit.
 static void* TimerThread(void* arg) {
     TimerArgs a = *static_cast<TimerArgs*>(arg);
     delete static_cast<TimerArgs*>(arg);
-    while (!StopSearch.load()) {
+    bool spent = false;
+    while (spent || !StopSearch.load()) {
         SleepMs(1);
         int64_t t = int64_t(uint32_t(NowMs() - a.start) / 10u);
         std::lock_guard<std::mutex> guard(timerLock);
         if (timerGeneration != a.generation) break;
-        if (t > a.moveTime || t > a.allocated) {
+        if (spent || t > a.moveTime || t > a.allocated) {
             StopSearch.store(true);
             SearchAborted.store(true);
-            break;
+            spent = true;
         }
     }
     return nullptr;

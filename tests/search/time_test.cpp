@@ -150,6 +150,25 @@ TEST_F(TimeTest, TimerStopsOnMoveTimeOrAllocatedTime) {
     }
 }
 
+// A search that begins only after its time ran out clears the flags as it
+// begins: the spent timer raises them again until it is retired.
+TEST_F(TimeTest, SpentTimeStaysSpentUntilTheTimerIsRetired) {
+    ProtocolMode = MODE_UCI;
+    TimeControl tc = Clock(0, 720000, 0, 1);  // nothing to spend
+    int divisor;
+    Allocate(tc, 30, &divisor);
+    ASSERT_TRUE(Stops());
+    StopSearch = false;
+    SearchAborted = false;
+    EXPECT_TRUE(Stops());
+    EXPECT_TRUE(SearchAborted.load());
+    RetireTimers();
+    SleepMs(5);
+    StopSearch = false;
+    SleepMs(50);
+    EXPECT_FALSE(StopSearch.load());
+}
+
 TEST_F(TimeTest, NoTimerForAnUntimedConsoleSearch) {
     TimeControl tc = Clock(100, 720000, 0, 100);  // 1 cs allocated, but no timer
     int divisor;
