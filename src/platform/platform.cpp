@@ -112,6 +112,17 @@ void Out(const char* fmt, ...) {
     OutRaw(big.data(), size_t(n));
 }
 
+// Tables of this size and more are mappings of their own.
+static constexpr uint64_t TABLE_PAGE = 2ULL << 20;
+
+// A small table: a malloc block, aligned inside by hand.
+static void* AllocateSmallTable(uint64_t bytes, TableMemory* block) {
+    void* raw = calloc(1, size_t(bytes) + 64);
+    if (!raw) return nullptr;
+    *block = TableMemory{raw, 0};
+    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t(63));
+}
+
 #ifdef _WIN32
 
 uint32_t NowMs() {
@@ -266,6 +277,26 @@ static void WriteStdout(const char* text, size_t len) {
     WriteHandle(h, buf, n);
 }
 
+void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
+    *block = TableMemory{};
+    if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
+    if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
+    // Large pages would need a privilege that users do not have; VirtualAlloc's
+    // pages are 64 KB aligned.
+    void* base = VirtualAlloc(nullptr, size_t(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!base) return nullptr;
+    *block = TableMemory{base, size_t(bytes)};
+    return base;
+}
+
+void FreeTableMemory(TableMemory& block) {
+    if (block.bytes)
+        VirtualFree(block.base, 0, MEM_RELEASE);
+    else
+        free(block.base);
+    block = TableMemory{};
+}
+
 MappedFile MapFile(const char* path, MapStatus* status) {
     MappedFile f{nullptr, 0};
     MapStatus result = MAP_NO_FILE;
@@ -381,6 +412,30 @@ static void WriteStdout(const char* text, size_t len) {
         text += n;
         len -= size_t(n);
     }
+}
+
+void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
+    *block = TableMemory{};
+    if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
+    if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
+    const size_t length = size_t(bytes + TABLE_PAGE);
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return AllocateSmallTable(bytes, block);
+    void* mem = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(base) + TABLE_PAGE - 1) &
+                                        ~uintptr_t(TABLE_PAGE - 1));
+#ifdef MADV_HUGEPAGE
+    madvise(mem, size_t(bytes), MADV_HUGEPAGE);  // a refusal leaves ordinary pages
+#endif
+    *block = TableMemory{base, length};
+    return mem;
+}
+
+void FreeTableMemory(TableMemory& block) {
+    if (block.bytes)
+        munmap(block.base, block.bytes);
+    else
+        free(block.base);
+    block = TableMemory{};
 }
 
 MappedFile MapFile(const char* path, MapStatus* status) {

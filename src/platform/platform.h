@@ -61,6 +61,19 @@ void Out(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes len bytes as they are, under the same lock.
 void OutRaw(const char* text, size_t len);
 
+// Zeroed memory for a large table, 64-byte aligned: fresh pages from the
+// system, zero without being written, so a table costs nothing until it is
+// used; tables of 2 MB and more start on a 2 MB boundary and ask for
+// transparent huge pages where the system has them (a probe then rarely misses
+// the TLB as well as the cache). Null when refused. block records what
+// FreeTableMemory releases: a mapping (bytes > 0) or a malloc block.
+struct TableMemory {
+    void* base = nullptr;
+    size_t bytes = 0;
+};
+void* AllocateTableMemory(uint64_t bytes, TableMemory* block);
+void FreeTableMemory(TableMemory& block);
+
 // A read-only mapping of a whole file; data is null when the file cannot be
 // opened or mapped, and the status says which step failed.
 struct MappedFile {

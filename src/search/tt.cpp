@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "board/keys.h"
 #include "platform/platform.h"
@@ -24,52 +21,16 @@ uint64_t tableAllocLimit = UINT64_MAX;
 static constexpr uint64_t TT_MIN_COUNT = 1ULL << 16;    // 1 MiB of entries
 static constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
 
-// A table's memory as allocated: a mapping (bytes > 0) or a malloc block.
-struct TableBlock {
-    void* base = nullptr;
-    size_t bytes = 0;
-};
-static TableBlock ttBlock;
-
-// Tables of this size and more start on a boundary of it and ask for
-// transparent huge pages: a probe then rarely misses the TLB as well as the cache.
-static constexpr uint64_t HUGE_PAGE = 2ULL << 20;
+static TableMemory ttBlock;  // the table's memory as allocated
 
 // Zeroed memory of the given size, 64-byte aligned; what to release goes to *block.
-// Large tables are fresh anonymous mappings: zero without being written, so a
-// large table costs nothing until it is used.
-static void* AllocateZeroed(uint64_t bytes, TableBlock* block) {
-    *block = TableBlock{};
-    if (bytes == 0 || bytes > tableAllocLimit || bytes > SIZE_MAX - HUGE_PAGE) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (bytes >= HUGE_PAGE) {
-        const size_t length = size_t(bytes + HUGE_PAGE);
-        void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base != MAP_FAILED) {
-            const uintptr_t start =
-                (reinterpret_cast<uintptr_t>(base) + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1);
-            void* mem = reinterpret_cast<void*>(start);
-            // A refusal leaves ordinary pages.
-            madvise(mem, size_t(bytes), MADV_HUGEPAGE);
-            *block = TableBlock{base, length};
-            return mem;
-        }
-    }
-#endif
-    void* raw = calloc(1, size_t(bytes) + 64);
-    if (!raw) return nullptr;
-    block->base = raw;
-    uintptr_t p = (reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t(63);
-    return reinterpret_cast<void*>(p);
+static void* AllocateZeroed(uint64_t bytes, TableMemory* block) {
+    *block = TableMemory{};
+    if (bytes == 0 || bytes > tableAllocLimit) return nullptr;
+    return AllocateTableMemory(bytes, block);
 }
 
-static void Release(TableBlock& block) {
-#ifdef MADV_HUGEPAGE
-    if (block.bytes) munmap(block.base, block.bytes);
-#endif
-    if (!block.bytes) free(block.base);
-    block = TableBlock{};
-}
+static void Release(TableMemory& block) { FreeTableMemory(block); }
 
 // Bytes of count entries and the four past the end, or 0 when it cannot be represented.
 static uint64_t TTBytes(uint64_t count) {
@@ -83,7 +44,7 @@ int AllocateTT(uint64_t count, int megabytes) {
     ttCount = 0;
     uint64_t minimum = count < TT_MIN_COUNT ? count : TT_MIN_COUNT;
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
-        TableBlock block;
+        TableMemory block;
         void* mem = AllocateZeroed(TTBytes(n), &block);
         if (mem) {
             ttBlock = block;
@@ -235,14 +196,14 @@ void DumpTT(uint64_t count, uint32_t blackToMove) {
 
 int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber) {
     FreePawnTable(t);
-    TableBlock evalBlock;
+    TableMemory evalBlock;
     t.evals = static_cast<EvalEntry*>(AllocateZeroed(EVAL_CACHE_COUNT * sizeof(EvalEntry), &evalBlock));
     t.evalBlock = evalBlock.base;
     t.evalBytes = evalBlock.bytes;
     uint64_t minimum = count < PAWN_MIN_COUNT ? count : PAWN_MIN_COUNT;
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
         uint64_t bytes = n <= tableAllocLimit / sizeof(PawnEntry) ? n * sizeof(PawnEntry) : 0;
-        TableBlock block;
+        TableMemory block;
         void* mem = AllocateZeroed(bytes, &block);
         if (mem) {
             t.block = block.base;
@@ -270,12 +231,12 @@ void ClearPawnTable(PawnTable& t) {
 }
 
 void FreePawnTable(PawnTable& t) {
-    TableBlock evalBlock{t.evalBlock, t.evalBytes};
+    TableMemory evalBlock{t.evalBlock, t.evalBytes};
     Release(evalBlock);
     t.evalBlock = nullptr;
     t.evalBytes = 0;
     t.evals = nullptr;
-    TableBlock block{t.block, t.blockBytes};
+    TableMemory block{t.block, t.blockBytes};
     Release(block);
     t.block = nullptr;
     t.blockBytes = 0;
