@@ -158,6 +158,24 @@ if [ -d "$tables" ] && [ -d "$cases" ]; then
     printf "$probes" | win "$work/tb" >"$work/probe.win"
     printf "$probes" | lin "$work/tb" >"$work/probe.lin"
     same "tablebase probes ($(grep -m 1 'Found' "$work/probe.win"))" "$work/probe.lin" "$work/probe.win"
+    # A missing DTZ file and an empty WDL file: the same messages as on Linux.
+    mkdir "$work/tb/damaged"
+    ln -s "$tables/KRvK.rtbw" "$work/tb/damaged/KRvK.rtbw"
+    : >"$work/tb/damaged/KQvK.rtbw"
+    settings "$work/tb2" "[ENGINE]" "Thread=1" "HashSize=16" "HashPawnSize=1" "[BOOK]" "Book=0" \
+        "[TABLEBASE]" "Syzygy=1" "dtzPath=damaged" "wdlPath=damaged" "SyzygyMen=5"
+    mv "$work/tb/damaged" "$work/tb2/damaged"
+    damaged='c\nsetboard 8/8/8/3k4/8/8/1R6/K7 w - - 0 1\nprobe\nsetboard 8/8/8/3k4/8/8/1Q6/K7 w - - 0 1\nprobe\nq\n'
+    printf "$damaged" | win "$work/tb2" >"$work/damaged.win"
+    printf "$damaged" | lin "$work/tb2" >"$work/damaged.lin"
+    if grep -q '^Could not open damaged/KRvK.rtbz for reading.$' "$work/damaged.win" &&
+        grep -q '^Corrupted table.$' "$work/damaged.win"; then
+        same "missing and empty table files reported as on Linux" "$work/damaged.lin" "$work/damaged.win"
+    else
+        fail "missing and empty table files reported"
+        grep -E 'Could not|Corrupted|failed' "$work/damaged.win"
+    fi
+
     mkdir "$work/tb/cases"
     cp "$cases"/TestCase_0?.txt "$work/tb/cases/"
     printf 'c\nsyzygy\nq\n' | CORV_TESTSYZYGY_DIR=cases win "$work/tb" >"$work/self.win"
