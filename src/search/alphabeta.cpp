@@ -193,6 +193,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         quietCount++;
         searched = true;
         ctx.current = MakeMove(pos, m);
+        // The child probes the table first: its bucket loads during the check test
+        // (a futile node searches only checks, and a quiet check is rare).
+        if (!futile) PrefetchTT(ctx.current->key);
         const bool givesCheck = Checkers(*ctx.current) != 0;
         if (futile && !givesCheck) {
             ctx.current = pos;
