@@ -2,7 +2,8 @@
 # The speed figures of the README in one run, side by side with the peers:
 #   1. the bench signature;
 #   2. `corvanite bench` against the bench commands of Debian's stockfish and
-#      ethereal-chess, one thread each, in interleaved rounds (medians);
+#      ethereal-chess, one thread each, in rounds that run the three at the
+#      same time (medians);
 #   3. the console perft benchmark against stockfish's "go perft" on the same
 #      six positions and depths, in interleaved rounds (medians);
 #   4. the time to reach depths 14, 15 and 16 on a middlegame position with
@@ -62,11 +63,14 @@ BenchEth() { (cd "$tmp/one" && "$eth" bench 13 1 16) >"$tmp/e.txt" 2>&1
     sed -n 's/^NPS *: *\([0-9]*\).*/\1/p' "$tmp/e.txt" >>"$tmp/eth.nps"; }
 i=1
 while [ "$i" -le "$rounds" ]; do
+    # The three at the same time, so that all see the same load of a shared
+    # machine; the one that starts first rotates.
     case $((i % 3)) in
-        1) BenchCorv; BenchSf; BenchEth ;;
-        2) BenchEth; BenchCorv; BenchSf ;;
-        0) BenchSf; BenchEth; BenchCorv ;;
+        1) BenchCorv & BenchSf & BenchEth & ;;
+        2) BenchEth & BenchCorv & BenchSf & ;;
+        0) BenchSf & BenchEth & BenchCorv & ;;
     esac
+    wait
     echo "bench round $i: corvanite $(tail -n 1 "$tmp/corv.nps")  stockfish $(tail -n 1 "$tmp/sf.nps")  ethereal-chess $(tail -n 1 "$tmp/eth.nps") nodes/s"
     i=$((i + 1))
 done
