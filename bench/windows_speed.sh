@@ -3,7 +3,10 @@
 # Windows build under wine, in the same run: the binaries take turns, round
 # after round, so that the machine's load falls on all of them alike. Prints
 # every round, then the median of each and the wine build's share of each
-# Linux build. Builds nothing: run `make build release windows` first.
+# Linux build. The column "release4k" is the portable build with transparent
+# huge pages turned off for it (prctl), as a Windows program has none: the
+# difference between the two release columns is what huge pages are worth.
+# Builds nothing: run `make build release windows` first.
 # Usage: bench/windows_speed.sh [ROUNDS]   (default 3)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +25,7 @@ trap 'rm -rf "$tmp"' EXIT
 names=""
 [ -x "$native" ] && names="$names native"
 [ -x "$release" ] && names="$names release"
+[ -x "$release" ] && command -v python3 >/dev/null && names="$names release4k"
 names="$names wine"
 [ "$names" != " wine" ] || { echo "no Linux build (run make build or make release)" >&2; exit 1; }
 
@@ -30,6 +34,10 @@ run() {
     case $1 in
     native) (cd "$tmp" && "$native" bench) >"$tmp/out" 2>&1 ;;
     release) (cd "$tmp" && "$release" bench) >"$tmp/out" 2>&1 ;;
+    release4k) (cd "$tmp" && python3 -c '
+import ctypes, os, sys
+ctypes.CDLL(None).prctl(41, 1, 0, 0, 0)  # PR_SET_THP_DISABLE, inherited through exec
+os.execv(sys.argv[1], sys.argv[1:])' "$release" bench) >"$tmp/out" 2>&1 ;;
     wine) (cd "$tmp" && "$wine" "$exe" bench) >"$tmp/out" 2>/dev/null ;;
     esac
     tr -d '\r' <"$tmp/out" >"$tmp/out.txt"
