@@ -133,7 +133,9 @@ TEST(GuiClock, LastMoveBeforeTheControlLeavesTimeOnTheClock) {
         std::string best = s.WaitFor("bestmove", 30);
         double ms = (Seconds() - t0) * 1000;
         ASSERT_NE(best, "") << c.go;
-        if (c.clockMs >= 3000) EXPECT_LT(ms, c.clockMs) << c.go;
+        if (c.clockMs >= 3000) {
+            EXPECT_LT(ms, c.clockMs) << c.go;
+        }
         EXPECT_NE(s.Output().find(c.allocation), std::string::npos) << c.go << "\n" << s.Output();
     }
 }
