@@ -23,6 +23,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
+failures=""
 ok() {
     echo "ok   $1"
     passed=$((passed + 1))
@@ -30,6 +31,8 @@ ok() {
 fail() {
     echo "FAIL $1"
     failed=$((failed + 1))
+    failures="$failures
+  $1"
 }
 skip() { echo "skip $1"; }
 
@@ -191,10 +194,11 @@ else
     skip "tablebases: no $tables or $cases"
 fi
 
-# 7. Settings beside the executable when the working folder has none.
+# 7. Settings beside the executable when the working folder has none, in a
+# file with CR LF line ends as Windows editors write it.
 mkdir -p "$work/installed/bin" "$work/installed/gui"
 cp "$exe" "$work/installed/bin/"
-printf '[ENGINE]\nThread=3\nHashSize=16\n' >"$work/installed/bin/corvanite.ini"
+printf '[ENGINE]\r\nThread=3\r\nHashSize=16\r\n' >"$work/installed/bin/corvanite.ini"
 if echo quit | (cd "$work/installed/gui" && "$wine" ../bin/corvanite.exe 2>/dev/null) | tr -d '\r' |
     grep -q '^Thread allocated for lazySMP: 3$'; then
     ok "settings read from beside corvanite.exe"
@@ -202,5 +206,5 @@ else
     fail "settings read from beside corvanite.exe"
 fi
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed$failures"
 [ "$failed" -eq 0 ]
