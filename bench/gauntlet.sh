@@ -66,7 +66,7 @@ Table() {
     python3 - "$OUT" <<'PY'
 import json, pathlib, sys
 out = pathlib.Path(sys.argv[1])
-print(f"{'pairing':<14} {'games':>5} {'+':>4} {'=':>4} {'-':>4} {'score':>7} {'Elo':>14} {'faults':>7}")
+print(f"{'pairing':<14} {'games':>5} {'+':>4} {'=':>4} {'-':>4} {'score':>7} {'Elo':>14} {'faults':>7} {'peer faults':>12}")
 total = 0
 for name in ["new-old", "old-gnuchess", "new-gnuchess", "old-glaurung", "new-glaurung"]:
     log = out / f"{name}.jsonl"
@@ -78,15 +78,18 @@ for name in ["new-old", "old-gnuchess", "new-gnuchess", "old-glaurung", "new-gla
         print(f"{name:<14} running, {len(lines)} games so far")
         continue
     s = s[-1]
-    faults = sum(v for side in s["faults"].values() for v in side.values())
+    # Faults of corvanite (either build) apart from the peer's own.
+    ours = {"A": s["engine_a"] in ("old", "new"), "B": s["engine_b"] in ("old", "new")}
+    faults = sum(v for side, f in s["faults"].items() if ours[side] for v in f.values())
+    peer = sum(v for side, f in s["faults"].items() if not ours[side] for v in f.values())
     total += faults
     if s["elo"] is None:
         elo = "+inf" if s["score_pct"] > 50 else "-inf"
     else:
         margin = "inf" if s["elo_95"] is None else f"{s['elo_95']:.0f}"
         elo = f"{s['elo']:+.0f} +- {margin}"
-    print(f"{name:<14} {s['games']:>5} {s['wins']:>4} {s['draws']:>4} {s['losses']:>4} {s['score_pct']:>6.1f}% {elo:>14} {faults:>7}")
-print(f"faults in all games (illegal moves, time forfeits, hangs, crashes): {total}")
+    print(f"{name:<14} {s['games']:>5} {s['wins']:>4} {s['draws']:>4} {s['losses']:>4} {s['score_pct']:>6.1f}% {elo:>14} {faults:>7} {peer:>12}")
+print(f"corvanite's faults in all games (illegal moves, time forfeits, hangs, crashes): {total}")
 PY
 }
 
