@@ -125,10 +125,15 @@ release:
 WINDOWS_NEEDS = x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
 WINE_NEEDS = wine=wine /usr/lib/wine/wine64=wine64 python3=python3
 
+# The shipped exe is profile-guided, trained under wine (scripts/windows_build.sh);
+# WINDOWS_PGO=0 builds it plainly, as does any failure of wine or of the training.
+WINDOWS_PGO ?= 1
+
 windows:
 	@scripts/need.sh engine $(WINDOWS_NEEDS)
-	@cmake -S . -B build-windows $(RELEASE_CMAKE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-	@cmake --build build-windows -j $(JOBS) --target corvanite
+	@[ "$(WINDOWS_PGO)" = 0 ] || scripts/need.sh $(WINE_NEEDS) || true
+	@JOBS=$(JOBS) WINDOWS_PGO=$(WINDOWS_PGO) scripts/windows_build.sh $(RELEASE_CMAKE) \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 windows-test: windows engine
 	@scripts/need.sh $(WINE_NEEDS)
