@@ -192,15 +192,16 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
         quietCount++;
         searched = true;
-        ctx.current = MakeMove(pos, m);
-        // The child probes the table first: its bucket loads during the check test
-        // (a futile node searches only checks, and a quiet check is rare).
-        if (!futile) PrefetchTT(ctx.current->key);
-        const bool givesCheck = Checkers(*ctx.current) != 0;
-        if (futile && !givesCheck) {
-            ctx.current = pos;
+        // A futile node searches only the checks: the others count as made
+        // without the copy.
+        if (futile && !QuietGivesCheck(*pos, m)) {
+            CountNode();
             continue;
         }
+        ctx.current = MakeMove(pos, m);
+        // The child probes the table first: its bucket loads during the check test.
+        if (!futile) PrefetchTT(ctx.current->key);
+        const bool givesCheck = futile || Checkers(*ctx.current) != 0;
         int score;
         if (!inCheck && !givesCheck && depth >= 2 && quietCount >= 4) {
             const int h = ctx.history[colour][MoveFrom(m)][MoveTo(m)];
