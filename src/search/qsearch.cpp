@@ -42,7 +42,7 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
         MoveEntry* end = GenerateCaptures(*pos, list);
         while (end > list) {
             const Move m = PickBestCapture(list, end);
-            if (MoveIsIllegal(*pos, m) || IsLosingCapture(*pos, m)) continue;
+            if (IsLosingCapture(*pos, m) || MoveIsIllegal(*pos, m)) continue;
             const int score = QChild(ctx, m, depth, ply, beta, best);
             if (score > best) best = score;
             if (best >= beta) return int16_t(best);
@@ -52,7 +52,7 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
         end = GenerateQuietChecks(*pos, list);
         for (MoveEntry* e = end - 1; e >= list; e--) {
             const Move m = e->move;
-            if (MoveIsIllegal(*pos, m) || IsLosingCapture(*pos, m)) continue;
+            if (IsLosingCapture(*pos, m) || MoveIsIllegal(*pos, m)) continue;
             const int score = QChild(ctx, m, depth, ply, beta, best);
             if (score > best) best = score;
             if (best >= beta) return int16_t(best);
