@@ -10,19 +10,10 @@ a=$(realpath "$1")
 b=$(realpath "$2")
 rounds=${3:-5}
 what=${4:-bench}
+. "$(dirname "$0")/settings.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-cat >"$tmp/corvanite.ini" <<'INI'
-[ENGINE]
-Thread=1
-HashSize=16
-HashPawnSize=4
-PostThinking=0
-[BOOK]
-Book=0
-[TABLEBASE]
-Syzygy=0
-INI
+BenchSettings "$tmp"
 
 # One run: "nodes-per-second signature" for bench, "milliseconds total" for perft.
 One() {  # engine output

@@ -17,6 +17,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$ROOT/bench/settings.sh"
 [ $# -ge 2 ] || { sed -n '2,/^set /p' "$0" | sed '$d'; exit 2; }
 OLD="$(realpath "$1")"
 NEW="$(realpath "$2")"
@@ -37,20 +38,7 @@ done
 [ -f "$MATCH" ] || { echo "no match runner at $MATCH" >&2; exit 2; }
 
 # One settings folder per side of a pairing, so that two corvanites never share one.
-Settings() {  # folder
-    mkdir -p "$1"
-    cat >"$1/corvanite.ini" <<'INI'
-[ENGINE]
-Thread=1
-HashSize=64
-HashPawnSize=4
-PostThinking=0
-[BOOK]
-Book=0
-[TABLEBASE]
-Syzygy=0
-INI
-}
+Settings() { BenchSettings "$1" 1 64; }  # folder
 
 Engine() {  # side(a/b) name: the match.py arguments of one engine
     local s=$1

@@ -11,19 +11,10 @@ if [ $# -eq 2 ]; then
     shift
 fi
 bin=$(realpath "$1")
+. "$(dirname "$0")/settings.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-cat >"$tmp/corvanite.ini" <<'INI'
-[ENGINE]
-Thread=1
-HashSize=16
-HashPawnSize=4
-PostThinking=0
-[BOOK]
-Book=0
-[TABLEBASE]
-Syzygy=0
-INI
+BenchSettings "$tmp"
 (cd "$tmp" && $runner "$bin" bench) | tr -d '\r' | tail -n 1 >"$tmp/bench.out"
 cat "$tmp/bench.out"
 grep -q '^Nodes searched: ' "$tmp/bench.out"

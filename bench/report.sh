@@ -14,6 +14,7 @@
 #   PARTS (which of "bench perft threads" to run, default all three).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/settings.sh"
 bin=${1:-$root/$(cd "$root" && bench/fastest.sh)}
 rounds=${2:-3}
 runs=${THREAD_RUNS:-3}
@@ -30,20 +31,7 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-Settings() {  # folder threads
-    mkdir -p "$1"
-    cat >"$1/corvanite.ini" <<INI
-[ENGINE]
-Thread=$2
-HashSize=256
-HashPawnSize=4
-PostThinking=0
-[BOOK]
-Book=0
-[TABLEBASE]
-Syzygy=0
-INI
-}
+Settings() { BenchSettings "$1" "$2" 256; }  # folder threads
 Median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 Now() { date +%s%N; }
 

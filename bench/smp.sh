@@ -5,6 +5,7 @@
 # Usage: bench/smp.sh [path/to/corvanite] [seconds per search, default 10]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/settings.sh"
 bin=${1:-$root/build/corvanite}
 secs=${2:-10}
 fen="r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8"
@@ -17,18 +18,7 @@ base=""
 printf 'position: %s, %s s per search\n' "$fen" "$secs"
 for t in 1 2 4 8; do
     dir="$tmp/threads$t"
-    mkdir "$dir"
-    cat >"$dir/corvanite.ini" <<INI
-[ENGINE]
-Thread=$t
-HashSize=256
-HashPawnSize=4
-PostThinking=0
-[BOOK]
-Book=0
-[TABLEBASE]
-Syzygy=0
-INI
+    BenchSettings "$dir" "$t" 256
     # The console's best-move line reports the whole search's speed in Knps.
     knps=$(printf 'c\nsetboard %s\nst %s\ngo\nquit\n' "$fen" "$secs" | (cd "$dir" && "$bin") |
         sed -n 's/.*Knps: *\([0-9][0-9]*\).*/\1/p' | tail -n 1)
