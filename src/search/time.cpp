@@ -58,7 +58,17 @@ void RetireTimers() {
     ++timerGeneration;
 }
 
-int32_t ClockLimit(int32_t ownTime) {
+// The least time, in centiseconds, a move leaves on the clock: 5% of it, at
+// least 50 ms, never more than half.
+static constexpr int32_t CLOCK_RESERVE_MIN = 5;
+// What a move costs beyond its allotment (the timer's last centisecond, the
+// stop and the answer's trip), taken off allotments shorter than SHORT_MOVE.
+static constexpr int32_t MOVE_OVERHEAD = 2;
+static constexpr int32_t SHORT_MOVE = 100;
+
+// The most a move may be allotted of ownTime centiseconds: the clock less its
+// reserve, and less the centisecond by which the timer fires late.
+static int32_t ClockLimit(int32_t ownTime) {
     if (ownTime <= 0) return 0;
     int32_t reserve = std::min(std::max(CLOCK_RESERVE_MIN, ownTime / 20), ownTime / 2);
     // The timer fires one centisecond after the allotment is used up.
