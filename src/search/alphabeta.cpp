@@ -102,21 +102,21 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         return QSearch(ctx, 0, ply + 1, alpha, beta);
     }
 
-    // 11. Near the horizon (depth 3 or less) the static score may end the node.
+    // 11. Near the horizon the static score may end the node.
     bool futile = false;
-    if (depth <= 3) {
+    if (depth <= FUTILITY_DEPTH) {
         // 11.1 Reverse futility.
         int eval = 0;
         bool haveEval = false;
         if (!IsMateBound(alpha) && !IsMateBound(beta) && !inCheck) {
             eval = Evaluate(*pos, ctx.pawnTable);
             haveEval = true;
-            const int s = eval - 70 * depth;
+            const int s = eval - FUTILITY_MARGIN * depth;
             if (s >= beta) return int16_t(s);
         }
         // 11.2 Razoring, and futility of the quiet moves when it fails (not in PV nodes).
         if (!pvNode && !IsMateBound(beta) && !inCheck) {
-            const int v = alpha - 70 * depth;
+            const int v = alpha - RAZOR_MARGIN * depth;
             if (!haveEval) eval = Evaluate(*pos, ctx.pawnTable);
             if (v > eval) {
                 const int q = Stopping() ? v - 1 : QSearch(ctx, 0, ply + 1, v - 1, v);
@@ -131,7 +131,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
             (Occupancy(*pos) & ~Pawns(*pos) & ~Kings(*pos))) {
             ctx.current = MakeNullMove(pos);
             child.length = 0;
-            const int score = -AlphaBeta(ctx, depth - 4, ply + 1, -beta, -beta + 1, tbPieces, child);
+            const int score =
+                -AlphaBeta(ctx, depth - NULL_MOVE_REDUCTION, ply + 1, -beta, -beta + 1, tbPieces, child);
             ctx.current = pos;
             if (Aborted()) return int16_t(alpha);
             if (score >= beta) {
@@ -140,7 +141,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
             }
         }
         // 12.2 Internal iterative deepening for a PV node without a move to try first.
-        if (depth >= 6 && pvNode && !ttMove && ttBound != BOUND_UPPER) {
+        if (depth >= IID_MIN_DEPTH && pvNode && !ttMove && ttBound != BOUND_UPPER) {
             PvLine iid;
             iid.length = 0;
             AlphaBeta(ctx, depth / 2, ply, alpha, beta, tbPieces, iid);
@@ -203,9 +204,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         if (!futile) PrefetchTT(ctx.current->key);
         const bool givesCheck = futile || Checkers(*ctx.current) != 0;
         int score;
-        if (!inCheck && !givesCheck && depth >= 2 && quietCount >= 4) {
+        if (!inCheck && !givesCheck && depth >= LMR_MIN_DEPTH && quietCount >= LMR_MIN_QUIETS) {
             const int h = ctx.history[colour][MoveFrom(m)][MoveTo(m)];
-            const int r = depth == 2 ? 1 : (h < 10 * depth * depth ? 2 : 1);
+            const int r = depth == LMR_MIN_DEPTH ? 1 : (h < LMR_HISTORY * depth * depth ? 2 : 1);
             child.length = 0;
             score = -AlphaBeta(ctx, depth - 1 - r, ply + 1, -alpha - 1, -alpha, tbPieces, child);
             if (score > alpha && score < beta) {

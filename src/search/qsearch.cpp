@@ -47,8 +47,8 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
             if (score > best) best = score;
             if (best >= beta) return int16_t(best);
         }
-        // 4. Quiet checks on the first two levels only.
-        if (depth < -1) return int16_t(best);
+        // 4. Quiet checks on the first levels only (depth counts down from 0).
+        if (depth <= -QS_CHECK_LEVELS) return int16_t(best);
         end = GenerateQuietChecks(*pos, list);
         for (MoveEntry* e = end - 1; e >= list; e--) {
             const Move m = e->move;

@@ -19,6 +19,29 @@ constexpr int TB_WIN = 15000;
 // Exchange values by piece code (empty, pawn .. king).
 constexpr int SEE_VALUE[8] = {0, 100, 300, 325, 500, 975, 10000, 0};
 
+// --- Search margins, one line each for tuning ---
+
+// Near the horizon (depth FUTILITY_DEPTH or less) the static score may end a
+// node: reverse futility at eval - FUTILITY_MARGIN * depth >= beta, razoring
+// when alpha - RAZOR_MARGIN * depth is above the static score.
+constexpr int FUTILITY_DEPTH = 3;
+constexpr int FUTILITY_MARGIN = 70;
+constexpr int RAZOR_MARGIN = 70;
+// The null move searches this much shallower.
+constexpr int NULL_MOVE_REDUCTION = 4;
+// Internal iterative deepening from this depth, at half of it.
+constexpr int IID_MIN_DEPTH = 6;
+// Late-move reductions: from this depth and quiet move on; the reduction is
+// 2 plies when the move's history counter is below LMR_HISTORY * depth^2 and
+// depth is past LMR_MIN_DEPTH, else 1.
+constexpr int LMR_MIN_DEPTH = 2;
+constexpr int LMR_MIN_QUIETS = 4;
+constexpr int LMR_HISTORY = 10;
+// Quiescence tries quiet checks on this many levels below the horizon.
+constexpr int QS_CHECK_LEVELS = 2;
+// Half-width of the aspiration window around the last iteration's score.
+constexpr int ASPIRATION_WINDOW = 50;
+
 // --- Shared steps of the searches ---
 
 // The stop poll of every node: true when the search is to end now. A stop of

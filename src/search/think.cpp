@@ -201,8 +201,8 @@ uint64_t Think(SearchThread& main) {
             beta = INFINITE_SCORE;
         } else {
             d++;
-            alpha = reported - 50;
-            beta = reported + 50;
+            alpha = reported - ASPIRATION_WINDOW;
+            beta = reported + ASPIRATION_WINDOW;
         }
     }
 
