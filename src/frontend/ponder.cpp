@@ -1,8 +1,6 @@
 // The pondering monitor.
 #include "frontend/ponder.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -34,12 +32,10 @@ void StartPonderMonitor(uint32_t protocolMode) {
     searchDone.store(false);
     monitorAge = uint8_t(searchAge + 1);
     monitorsRunning.fetch_add(1);
-    pthread_t handle;
-    if (pthread_create(&handle, nullptr, MonitorBody, nullptr) != 0) {
+    if (StartDetachedThread(MONITOR_STACK_BYTES, MonitorBody, nullptr) != 0) {
         Out("#DEBUG Errore nella creazione del thread PonderMonitor\n");
         exit(1);
     }
-    pthread_detach(handle);
 }
 
 void PonderSearchDone() { searchDone.store(true); }

@@ -1,5 +1,7 @@
-// Operating-system services: clocks, sleeping, line input and output, file
-// mapping and the terminal.
+// Operating-system services: threads, clocks, sleeping, line input and output,
+// file mapping and the terminal. The one interface of the platform layer:
+// platform.cpp holds what every system shares, posix.cpp and windows.cpp the
+// rest, one of them built.
 #pragma once
 #include <pthread.h>
 
@@ -20,13 +22,25 @@ uint64_t MonotonicMs();
 
 void SleepMs(int ms);
 
-// pthread_create and pthread_join for the search's helper threads, which are
-// started and joined once per iteration. Creating a thread costs about a
-// millisecond on Windows (more under wine), so there a joined helper thread
-// parks and runs the body of the next StartHelperThread; to the caller it is a
-// thread of its own all the same. Elsewhere these are the POSIX calls.
-int StartHelperThread(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*), void* arg);
-int JoinHelperThread(pthread_t thread, void** result);
+// Every thread of the engine starts here, with a stack of the size its body
+// needs: the system's default (8 MB on Linux) is far more than most of them
+// use, and a process under an address-space limit may not have it to spare.
+// Sanitizer builds, whose frames are several times larger, get a multiple.
+typedef void* (*ThreadBody)(void*);
+
+// Starts body(arg) on a thread to be joined with JoinThread; 0 or an error
+// number. Creating a thread costs about a millisecond on Windows (more under
+// wine), so there a joined thread parks and runs the body of the next
+// StartThread; to the caller it is a thread of its own all the same.
+int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg);
+int JoinThread(pthread_t thread, void** result);
+
+// Starts body(arg) on a thread that nobody joins: it ends by itself.
+int StartDetachedThread(size_t stackBytes, ThreadBody body, void* arg);
+
+// The stack a thread asking for stackBytes gets: the sanitizers' multiple,
+// rounded up to whole 64 KB.
+size_t ThreadStackBytes(size_t stackBytes);
 
 // A small number of the calling thread, 0 until SetThreadSlot sets it: the index
 // of its per-thread counters, read on the hottest paths. MinGW's thread_local

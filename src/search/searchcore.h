@@ -123,7 +123,7 @@ bool RunHelpers(SearchThread& main, uint64_t* result, PvLine* line);
 void* HelperSearch(void* ctx);
 
 // How helper threads are created; tests replace it to make creation fail.
-typedef int (*ThreadCreateFn)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+typedef int (*ThreadCreateFn)(pthread_t*, size_t, void* (*)(void*), void*);
 extern ThreadCreateFn helperThreadCreate;
 
 // Stack size of a helper thread: deep lines of 512-entry move lists.

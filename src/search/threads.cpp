@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "search/searchcore.h"
 
-ThreadCreateFn helperThreadCreate = StartHelperThread;
+ThreadCreateFn helperThreadCreate = StartThread;
 
 // Guards the winner record below.
 static pthread_mutex_t searchMutex = PTHREAD_MUTEX_INITIALIZER;
@@ -77,16 +77,12 @@ bool RunHelpers(SearchThread& main, uint64_t* result, PvLine* line) {
 
     for (int i = 1; i <= n; i++) PrepareHelper(helperThreads[i - 1], main, i);
 
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, HELPER_STACK_BYTES);
     int started = 0;
     while (started < n) {
         SearchThread& h = helperThreads[started];
-        if (helperThreadCreate(&h.handle, &attr, HelperSearch, &h) != 0) break;
+        if (helperThreadCreate(&h.handle, HELPER_STACK_BYTES, HelperSearch, &h) != 0) break;
         started++;
     }
-    pthread_attr_destroy(&attr);
 
     // A thread that cannot be created: go on with those that were, or search here.
     if (started == 0) {
@@ -95,7 +91,7 @@ bool RunHelpers(SearchThread& main, uint64_t* result, PvLine* line) {
     } else if (started < n) {
         Out("#DEBUG: only %i of %i search threads could be created\n", started, n);
     }
-    for (int i = 0; i < started; i++) JoinHelperThread(helperThreads[i].handle, nullptr);
+    for (int i = 0; i < started; i++) JoinThread(helperThreads[i].handle, nullptr);
 
     pthread_mutex_lock(&searchMutex);
     const int number = winnerNumber;

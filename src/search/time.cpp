@@ -1,8 +1,6 @@
 // Time allocation and the timer thread.
 #include "search/time.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -122,12 +120,10 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
     // 7. The timer; an untimed console search ends only at its depth or on request.
     if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == 720000) return divisor;
     TimerArgs* args = new TimerArgs{tc.start, tc.moveTime, tc.allocatedTime, generation};
-    pthread_t handle;
-    if (pthread_create(&handle, nullptr, TimerThread, args) != 0) {
+    if (StartDetachedThread(TIMER_STACK_BYTES, TimerThread, args) != 0) {
         delete args;
         Out("#DEBUG Errore nella creazione del thread 1\n");
         exit(1);
     }
-    pthread_detach(handle);
     return divisor;
 }

@@ -1,6 +1,11 @@
 // Time allocation and the timer thread.
 #pragma once
+#include <cstddef>
+
 #include "config/config.h"
+
+// Stack of a timer thread: it polls the clock and prints at most a line.
+constexpr size_t TIMER_STACK_BYTES = size_t(256) << 10;
 
 // Decides the time of this move, clears StopSearch and starts the timer
 // (except for an untimed console search); returns the divisor used.

@@ -48,7 +48,7 @@ class SearchFixture : public testing::Test {
         PostThinking = saved.post;
         Syzygy = saved.syzygy;
         ProtocolMode.store(saved.mode);
-        helperThreadCreate = StartHelperThread;
+        helperThreadCreate = StartThread;
     }
 
     // Starts a game from fen on the main context and returns its position.

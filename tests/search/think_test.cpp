@@ -162,9 +162,9 @@ TEST_F(SearchThink, DeterministicOnOneThread) {
 
 TEST_F(SearchThink, StopBeforeTheFirstIterationKeepsTheLastRootMove) {
     // The stop arrives as the first helper is being started.
-    helperThreadCreate = [](pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), void* arg) {
+    helperThreadCreate = [](pthread_t* t, size_t stack, void* (*f)(void*), void* arg) {
         StopSearch.store(true);
-        return pthread_create(t, a, f, arg);
+        return StartThread(t, stack, f, arg);
     };
     Set(MIDDLEGAME);
     MoveEntry list[MAX_MOVES];
@@ -227,10 +227,10 @@ TEST_F(SearchThink, SmpHelperDepthsAndTables) {
 TEST_F(SearchThink, SmpThreadCreationFailures) {
     const ThreadCreateFn hooks[] = {
         // No thread at all: the calling thread searches.
-        [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; },
+        [](pthread_t*, size_t, void* (*)(void*), void*) { return EAGAIN; },
         // Only the first two of four.
-        [](pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), void* arg) {
-            return static_cast<SearchThread*>(arg)->threadNumber > 2 ? EAGAIN : pthread_create(t, a, f, arg);
+        [](pthread_t* t, size_t stack, void* (*f)(void*), void* arg) {
+            return static_cast<SearchThread*>(arg)->threadNumber > 2 ? EAGAIN : StartThread(t, stack, f, arg);
         },
     };
     for (ThreadCreateFn hook : hooks) {

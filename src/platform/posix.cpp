@@ -1,0 +1,157 @@
+// Operating-system services on POSIX systems (Linux and the like).
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "platform/system.h"
+
+uint32_t NowMs() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return uint32_t(uint64_t(tv.tv_sec) * 1000u + uint64_t(tv.tv_usec) / 1000u);
+}
+
+uint64_t MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+void SleepMs(int ms) {
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg) {
+    return CreateSizedThread(thread, stackBytes, body, arg);
+}
+
+int JoinThread(pthread_t thread, void** result) { return pthread_join(thread, result); }
+
+constinit thread_local int threadSlot = 0;
+
+void SetThreadSlot(int slot) { threadSlot = slot; }
+
+long ReadStdin(char* buf, size_t n) {
+    ssize_t got = read(0, buf, n);
+    if (got < 0) return errno == EINTR ? -1 : 0;
+    return long(got);
+}
+
+void WriteStdout(const char* text, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(1, text, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // a closed pipe: nothing more can be said
+        }
+        text += n;
+        len -= size_t(n);
+    }
+}
+
+void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
+    *block = TableMemory{};
+    if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
+    if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
+    const size_t length = size_t(bytes + TABLE_PAGE);
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return AllocateSmallTable(bytes, block);
+    void* mem = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(base) + TABLE_PAGE - 1) &
+                                        ~uintptr_t(TABLE_PAGE - 1));
+#ifdef MADV_HUGEPAGE
+    madvise(mem, size_t(bytes), MADV_HUGEPAGE);  // a refusal leaves ordinary pages
+#endif
+    *block = TableMemory{base, length};
+    return mem;
+}
+
+void FreeTableMemory(TableMemory& block) {
+    if (block.bytes)
+        munmap(block.base, block.bytes);
+    else
+        free(block.base);
+    block = TableMemory{};
+}
+
+MappedFile MapFile(const char* path, MapStatus* status) {
+    MappedFile f{nullptr, 0};
+    MapStatus result = MAP_NO_FILE;
+    // Non-blocking, so that a FIFO in the folder cannot stall the open.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_size == 0) {
+            result = MAP_EMPTY;
+        } else {
+            void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+            if (p != MAP_FAILED) {
+                f.data = static_cast<const uint8_t*>(p);
+                f.size = uint64_t(st.st_size);
+                result = MAP_OK;
+            } else {
+                result = MAP_NO_VIEW;
+            }
+        }
+    }
+    if (fd >= 0) close(fd);
+    if (status) *status = result;
+    return f;
+}
+
+void UnmapFile(MappedFile& f) {
+    if (f.data) munmap(const_cast<uint8_t*>(f.data), size_t(f.size));
+    f.data = nullptr;
+    f.size = 0;
+}
+
+bool IsRegularFile(const char* path) {
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FILE* OpenRegularFile(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err) {
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
+int64_t FileLength(FILE* f) {
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+bool FileSeek(FILE* f, int64_t offset) { return fseeko(f, off_t(offset), SEEK_SET) == 0; }
+
+std::string ExecutableDir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string path(buf, size_t(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+void ClearScreen() { OutRaw("\x1b[2J\x1b[H", 7); }

@@ -1,0 +1,24 @@
+// What each system's source (posix.cpp, windows.cpp) supplies to the part of
+// the platform layer every system shares, and what that part lends back.
+// Internal to src/platform: the rest of the engine includes platform.h only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Reads up to n bytes of standard input: the count, 0 at the end of input, -1
+// when interrupted before anything arrived.
+long ReadStdin(char* buf, size_t n);
+
+// Writes all of text to standard output, as the system writes text.
+void WriteStdout(const char* text, size_t len);
+
+// Tables of this size and more are mappings of their own.
+constexpr uint64_t TABLE_PAGE = 2ULL << 20;
+
+// A small table: a malloc block, aligned inside by hand.
+void* AllocateSmallTable(uint64_t bytes, TableMemory* block);
+
+// pthread_create with a stack of ThreadStackBytes(stackBytes).
+int CreateSizedThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg);

@@ -1,0 +1,252 @@
+// Operating-system services on Windows.
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>  // all of it: timeBeginPeriod is in the part a lean build leaves out
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/platform.h"
+#include "platform/system.h"
+
+uint32_t NowMs() {
+    FILETIME ft;  // 100 ns steps since 1601
+    GetSystemTimePreciseAsFileTime(&ft);
+    return uint32_t(((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10000u);
+}
+
+uint64_t MonotonicMs() {
+    static const uint64_t f = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return uint64_t(frequency.QuadPart);
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    const uint64_t t = uint64_t(c.QuadPart);
+    return t / f * 1000u + t % f * 1000u / f;
+}
+
+void SleepMs(int ms) {
+    // The default timer tick of 15.6 ms would turn every 1 ms poll into 16.
+    static const bool fineTicks = timeBeginPeriod(1) == TIMERR_NOERROR;
+    (void)fineTicks;
+    Sleep(DWORD(ms < 0 ? 0 : ms));
+}
+
+// Parked helper threads. A worker is free (never started), idle (parked,
+// waiting for a body), given a body to run, or done with it until joined.
+enum WorkerState { WORKER_FREE, WORKER_IDLE, WORKER_GIVEN, WORKER_DONE };
+struct Worker {
+    pthread_t handle;
+    size_t stackBytes;
+    void* (*body)(void*);
+    void* arg;
+    void* result;
+    WorkerState state;
+};
+static std::mutex workerLock;
+static std::condition_variable workerChanged;
+static Worker workers[64];
+
+static void* WorkerLoop(void* p) {
+    Worker& w = *static_cast<Worker*>(p);
+    std::unique_lock<std::mutex> lock(workerLock);
+    for (;;) {
+        workerChanged.wait(lock, [&w] { return w.state == WORKER_GIVEN; });
+        void* (*body)(void*) = w.body;
+        void* arg = w.arg;
+        lock.unlock();
+        void* result = body(arg);
+        lock.lock();
+        w.result = result;
+        w.state = WORKER_DONE;
+        workerChanged.notify_all();
+    }
+    return nullptr;
+}
+
+int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg) {
+    std::lock_guard<std::mutex> guard(workerLock);
+    Worker* w = nullptr;
+    for (Worker& x : workers)
+        if (x.state == WORKER_IDLE && x.stackBytes >= stackBytes) {
+            w = &x;
+            break;
+        }
+    if (!w) {
+        for (Worker& x : workers)
+            if (x.state == WORKER_FREE) {
+                w = &x;
+                break;
+            }
+        if (!w) return EAGAIN;
+        // The new thread waits for the lock held here before it looks at its state.
+        const int error = CreateSizedThread(&w->handle, stackBytes, WorkerLoop, w);
+        if (error) return error;
+        w->stackBytes = stackBytes;
+    }
+    w->body = body;
+    w->arg = arg;
+    w->state = WORKER_GIVEN;
+    *thread = w->handle;
+    workerChanged.notify_all();
+    return 0;
+}
+
+int JoinThread(pthread_t thread, void** result) {
+    std::unique_lock<std::mutex> lock(workerLock);
+    for (Worker& w : workers) {
+        if ((w.state == WORKER_GIVEN || w.state == WORKER_DONE) && pthread_equal(w.handle, thread)) {
+            workerChanged.wait(lock, [&w] { return w.state == WORKER_DONE; });
+            if (result) *result = w.result;
+            w.state = WORKER_IDLE;
+            return 0;
+        }
+    }
+    lock.unlock();
+    return pthread_join(thread, result);  // a thread not started here
+}
+
+// Until the index is allocated, and if it lies beyond the thread block's 64
+// slots, the emulated thread_local serves.
+unsigned threadSlotIndex = 64;
+static thread_local int slowThreadSlot = 0;
+static const bool threadSlotReady = [] {
+    const DWORD index = TlsAlloc();
+    if (index < 64) threadSlotIndex = unsigned(index);
+    return index < 64;
+}();
+
+int ThreadSlotSlow() { return slowThreadSlot; }
+
+void SetThreadSlot(int slot) {
+    slowThreadSlot = slot;
+    if (threadSlotReady) TlsSetValue(DWORD(threadSlotIndex), reinterpret_cast<void*>(intptr_t(slot)));
+}
+
+// ReadFile, not the C library: its text mode would end the input at a Ctrl-Z byte.
+long ReadStdin(char* buf, size_t n) {
+    DWORD got = 0;
+    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buf, DWORD(n), &got, nullptr))
+        return 0;  // a closed pipe or console: the end of input
+    return long(got);
+}
+
+static void WriteHandle(HANDLE h, const char* text, DWORD len) {
+    while (len > 0) {
+        DWORD put = 0;
+        if (!WriteFile(h, text, len, &put, nullptr) || put == 0) return;  // nobody is reading
+        text += put;
+        len -= put;
+    }
+}
+
+// Line ends go out as CR LF, as the C library's text mode writes them, so that
+// these lines and the few printed through stdio end the same way.
+void WriteStdout(const char* text, size_t len) {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    char buf[8192];
+    DWORD n = 0;
+    for (size_t i = 0; i < len; i++) {
+        if (text[i] == '\n') buf[n++] = '\r';
+        buf[n++] = text[i];
+        if (n >= sizeof buf - 1) {
+            WriteHandle(h, buf, n);
+            n = 0;
+        }
+    }
+    WriteHandle(h, buf, n);
+}
+
+void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
+    *block = TableMemory{};
+    if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
+    if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
+    // Large pages would need a privilege that users do not have; VirtualAlloc's
+    // pages are 64 KB aligned.
+    void* base = VirtualAlloc(nullptr, size_t(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!base) return nullptr;
+    *block = TableMemory{base, size_t(bytes)};
+    return base;
+}
+
+void FreeTableMemory(TableMemory& block) {
+    if (block.bytes)
+        VirtualFree(block.base, 0, MEM_RELEASE);
+    else
+        free(block.base);
+    block = TableMemory{};
+}
+
+MappedFile MapFile(const char* path, MapStatus* status) {
+    MappedFile f{nullptr, 0};
+    MapStatus result = MAP_NO_FILE;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD high = 0;
+        const DWORD low = GetFileSize(file, &high);
+        const uint64_t size = (uint64_t(high) << 32) | low;
+        if (GetFileType(file) != FILE_TYPE_DISK || (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)) {
+            result = MAP_NO_FILE;
+        } else if (size == 0) {
+            result = MAP_EMPTY;  // a mapping of nothing cannot be made
+        } else if (HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, high, low, nullptr)) {
+            void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+            CloseHandle(mapping);  // the view holds the mapping until it is unmapped
+            if (view) {
+                f.data = static_cast<const uint8_t*>(view);
+                f.size = size;
+                result = MAP_OK;
+            } else {
+                result = MAP_NO_VIEW;
+            }
+        } else {
+            result = MAP_NO_MAPPING;
+        }
+        CloseHandle(file);
+    }
+    if (status) *status = result;
+    return f;
+}
+
+void UnmapFile(MappedFile& f) {
+    if (f.data) UnmapViewOfFile(f.data);
+    f.data = nullptr;
+    f.size = 0;
+}
+
+bool IsRegularFile(const char* path) {
+    struct _stat64 st;
+    return path && _stat64(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+FILE* OpenRegularFile(const char* path) {
+    struct _stat64 st;
+    if (_stat64(path, &st) != 0) return nullptr;
+    if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+        errno = (st.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    return fopen(path, "rb");
+}
+
+int64_t FileLength(FILE* f) { return _filelengthi64(_fileno(f)); }
+
+bool FileSeek(FILE* f, int64_t offset) { return _fseeki64(f, offset, SEEK_SET) == 0; }
+
+std::string ExecutableDir() {
+    char buf[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    if (n == 0 || n >= sizeof buf) return "";  // failed or cut short
+    std::string path(buf, n);
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Without a console (output into a pipe or a file) cls fails, and that is fine.
+void ClearScreen() { system("cls"); }
