@@ -14,6 +14,13 @@ uint64_t epCapturers[8];
 // Bishop sub-tables for squares 0..63, then rook sub-tables.
 static uint64_t attackTable[5248 + 102400];
 
+PextSlider bishopPext[64];
+PextSlider rookPext[64];
+#if CORV_PEXT_LOOKUPS
+// The PEXT-ordered sub-tables, in the same order and sizes.
+static uint64_t pextTable[5248 + 102400];
+#endif
+
 // Multipliers found once by bench/find_magics.cpp; each maps every occupancy
 // subset of its mask to a slot that holds only the right attack set.
 static const uint64_t BISHOP_MAGIC[64] = {
@@ -95,6 +102,24 @@ static uint64_t* FillSliders(Magic* magics, const uint64_t* multipliers, const i
     return next;
 }
 
+#if CORV_PEXT_LOOKUPS
+// Fills the PEXT-ordered sub-table of every square of one line type from its
+// magic entry, starting at next.
+static uint64_t* FillPext(PextSlider* sliders, const Magic* magics, const int (*dirs)[2], uint64_t* next) {
+    for (int sq = 0; sq < 64; sq++) {
+        sliders[sq].mask = magics[sq].mask;
+        sliders[sq].attacks = next;
+        uint64_t sub = 0;
+        do {
+            next[_pext_u64(sub, magics[sq].mask)] = Walk(sq, sub, dirs, false);
+            sub = (sub - magics[sq].mask) & magics[sq].mask;
+        } while (sub);
+        next += 1ULL << PopCount(magics[sq].mask);
+    }
+    return next;
+}
+#endif
+
 // Squares at the given file and rank offsets from sq that exist.
 static uint64_t Steps(int sq, const int (*steps)[2], int n) {
     uint64_t result = 0;
@@ -108,6 +133,9 @@ static uint64_t Steps(int sq, const int (*steps)[2], int n) {
 void InitAttacks() {
     uint64_t* next = FillSliders(bishopMagics, BISHOP_MAGIC, BISHOP_DIRS, attackTable);
     FillSliders(rookMagics, ROOK_MAGIC, ROOK_DIRS, next);
+#if CORV_PEXT_LOOKUPS
+    FillPext(rookPext, rookMagics, ROOK_DIRS, FillPext(bishopPext, bishopMagics, BISHOP_DIRS, pextTable));
+#endif
 
     static const int KING[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     static const int KNIGHT[8][2] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {1, -2}, {-1, 2}, {1, 2}};

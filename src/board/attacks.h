@@ -5,6 +5,17 @@
 
 #include "board/squares.h"
 
+// PEXT indexes the slider tables where the build's target has BMI2 and the
+// build asked for it (CORV_PEXT): on AMD processors before Zen 3 PEXT is
+// microcoded and far slower than the magic multiply, so only a build whose
+// target is known to have a fast PEXT turns it on.
+#if defined(CORV_PEXT) && defined(__BMI2__)
+#include <immintrin.h>
+#define CORV_PEXT_LOOKUPS 1
+#else
+#define CORV_PEXT_LOOKUPS 0
+#endif
+
 struct Magic {
     uint64_t mask;
     uint64_t magic;
@@ -14,6 +25,15 @@ struct Magic {
 
 extern Magic bishopMagics[64];
 extern Magic rookMagics[64];
+
+// The same lines indexed by PEXT of the occupancy: entry i of a square's
+// sub-table holds the attacks of the i-th subset of its mask in PEXT order.
+struct PextSlider {
+    uint64_t mask;
+    const uint64_t* attacks;
+};
+extern PextSlider bishopPext[64];
+extern PextSlider rookPext[64];
 extern uint64_t kingAttacks[64];
 extern uint64_t knightAttacks[64];
 extern uint64_t pawnAttacksUp[64];
@@ -21,18 +41,48 @@ extern uint64_t pawnAttacksDown[64];
 extern uint64_t between[64][64];
 extern uint64_t epCapturers[8];
 
-// Bishop attacks from sq with the given occupancy.
-inline uint64_t BishopAttacks(int sq, uint64_t occ) {
+// Bishop attacks from sq with the given occupancy, by the magic multiply.
+inline uint64_t MagicBishopAttacks(int sq, uint64_t occ) {
     assert(sq >= 0 && sq < 64);
     const Magic& m = bishopMagics[sq];
     return m.attacks[((occ & m.mask) * m.magic) >> m.shift];
 }
 
-// Rook attacks from sq with the given occupancy.
-inline uint64_t RookAttacks(int sq, uint64_t occ) {
+// Rook attacks from sq with the given occupancy, by the magic multiply.
+inline uint64_t MagicRookAttacks(int sq, uint64_t occ) {
     assert(sq >= 0 && sq < 64);
     const Magic& m = rookMagics[sq];
     return m.attacks[((occ & m.mask) * m.magic) >> m.shift];
+}
+
+#if CORV_PEXT_LOOKUPS
+// The same by PEXT (only in builds with CORV_PEXT_LOOKUPS).
+inline uint64_t PextBishopAttacks(int sq, uint64_t occ) {
+    assert(sq >= 0 && sq < 64);
+    return bishopPext[sq].attacks[_pext_u64(occ, bishopPext[sq].mask)];
+}
+inline uint64_t PextRookAttacks(int sq, uint64_t occ) {
+    assert(sq >= 0 && sq < 64);
+    return rookPext[sq].attacks[_pext_u64(occ, rookPext[sq].mask)];
+}
+#endif
+
+// Bishop attacks from sq with the given occupancy: the build's lookup.
+inline uint64_t BishopAttacks(int sq, uint64_t occ) {
+#if CORV_PEXT_LOOKUPS
+    return PextBishopAttacks(sq, occ);
+#else
+    return MagicBishopAttacks(sq, occ);
+#endif
+}
+
+// Rook attacks from sq with the given occupancy: the build's lookup.
+inline uint64_t RookAttacks(int sq, uint64_t occ) {
+#if CORV_PEXT_LOOKUPS
+    return PextRookAttacks(sq, occ);
+#else
+    return MagicRookAttacks(sq, occ);
+#endif
 }
 
 inline uint64_t QueenAttacks(int sq, uint64_t occ) { return BishopAttacks(sq, occ) | RookAttacks(sq, occ); }

@@ -11,8 +11,10 @@ static uint64_t Squares(std::initializer_list<int> squares) {
 }
 
 // Every square and every occupancy subset of its mask against the ray walk,
-// also with pieces outside the mask, which must not change the result.
-TEST(Attacks, MagicLookupsMatchRayWalkForEverySubset) {
+// also with pieces outside the mask, which must not change the result: the
+// magic lookup, the build's lookup (PEXT where the build uses it) and, in a
+// PEXT build, the PEXT lookup with an outside pattern of its own.
+TEST(Attacks, LookupsMatchRayWalkForEverySubset) {
     for (int sq = 0; sq < 64; sq++) {
         for (int type = 0; type < 2; type++) {
             const Magic& m = type ? rookMagics[sq] : bishopMagics[sq];
@@ -21,13 +23,26 @@ TEST(Attacks, MagicLookupsMatchRayWalkForEverySubset) {
             uint64_t sub = 0;
             do {
                 uint64_t occ = sub | (outside & 0x8142241818244281ULL);
-                uint64_t fast = type ? RookAttacks(sq, occ) : BishopAttacks(sq, occ);
                 uint64_t slow = type ? SlowRookAttacks(sq, sub) : SlowBishopAttacks(sq, sub);
-                ASSERT_EQ(fast, slow) << "square " << sq << " type " << type << " occ " << sub;
+                uint64_t magic = type ? MagicRookAttacks(sq, occ) : MagicBishopAttacks(sq, occ);
+                uint64_t build = type ? RookAttacks(sq, occ) : BishopAttacks(sq, occ);
+                ASSERT_EQ(magic, slow) << "magic, square " << sq << " type " << type << " occ " << sub;
+                ASSERT_EQ(build, slow) << "build, square " << sq << " type " << type << " occ " << sub;
+#if CORV_PEXT_LOOKUPS
+                uint64_t occ2 = sub | (outside & 0x7EBDDBE7E7DBBD7EULL);
+                uint64_t pext = type ? PextRookAttacks(sq, occ2) : PextBishopAttacks(sq, occ2);
+                ASSERT_EQ(pext, slow) << "pext, square " << sq << " type " << type << " occ " << sub;
+#endif
                 sub = (sub - m.mask) & m.mask;
             } while (sub);
         }
     }
+#if CORV_PEXT_LOOKUPS
+    for (int sq = 0; sq < 64; sq++) {
+        EXPECT_EQ(bishopPext[sq].mask, bishopMagics[sq].mask);
+        EXPECT_EQ(rookPext[sq].mask, rookMagics[sq].mask);
+    }
+#endif
 }
 
 TEST(Attacks, MasksAndSubTablesAreLaidOutInOrder) {

@@ -49,7 +49,9 @@ static void CheckPosition(const Position& p) {
         Position* q = MakeMove(line, e->move);
         ASSERT_EQ(MoveIsIllegal(p, e->move), MoverInCheck(*q)) << Text(p, e->move);
         ASSERT_EQ(q->key, FullKey(*q)) << Text(p, e->move);
-        if (IsQuiet(e->move)) ASSERT_EQ(QuietGivesCheck(p, e->move), Checkers(*q) != 0) << Text(p, e->move);
+        if (IsQuiet(e->move)) {
+            ASSERT_EQ(QuietGivesCheck(p, e->move), Checkers(*q) != 0) << Text(p, e->move);
+        }
         ASSERT_EQ(TextToMove(p, Text(p, e->move).c_str()), e->move);
         bool inCaptures = e < all + (endCaps - caps);
         ASSERT_EQ(inCaptures, IsCapture(e->move) || MoveKind(e->move) == KIND_PROMOTION) << Text(p, e->move);
