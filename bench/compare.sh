@@ -1,10 +1,15 @@
 #!/bin/sh
 # Paired speed of two builds: each round runs `bench` of both at the same
-# time (so that both see the same load of the machine), alternating which
-# starts first, and checks that both searched the same nodes. Prints the
-# nodes per second of each round, the medians and the median of the rounds'
-# ratios B / A (perft: the times and A / B, so that above 1 means B is faster).
+# time, pinned to one core (so that both see the same load and the same
+# caches), alternating which starts first, and checks that both searched the
+# same nodes. Speed is counted per CPU-second of the process, not per second
+# of the clock, so that time the core spends elsewhere on a loaded machine
+# counts for neither. Prints each round, the medians and the median of the
+# rounds' ratios B / A (perft: CPU times and A / B, so that above 1 means B is
+# faster).
 # Usage: bench/compare.sh A B [rounds, default 5] [bench|perft]
+# Environment: CORE (the core to pin both to, default the last one; "none"
+#   leaves them unpinned, as two cores).
 set -eu
 a=$(realpath "$1")
 b=$(realpath "$2")
@@ -14,18 +19,25 @@ what=${4:-bench}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 BenchSettings "$tmp"
+core=${CORE:-$(($(nproc) - 1))}
+pin=""
+[ "$core" = none ] || pin="taskset -c $core"
+[ -x /usr/bin/time ] || { echo "needs GNU time as /usr/bin/time (apt-get install time)" >&2; exit 1; }
+echo "A $a"
+echo "B $b"
+echo "$what, $rounds rounds, core ${core}, machine load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# One run: "nodes-per-second signature" for bench, "milliseconds total" for perft.
+# One run: "nodes-per-CPU-second signature" for bench, "CPU-milliseconds
+# positions" for perft.
 One() {  # engine output
     if [ "$what" = perft ]; then
-        s=$(date +%s%N)
-        (cd "$tmp" && printf 'c\nperft\nq\n' | "$1") >"$2.log" 2>&1
-        e=$(date +%s%N)
-        echo "$(((e - s) / 1000000)) $(grep -c 'Calculated value' "$2.log")" >"$2"
+        (cd "$tmp" && printf 'c\nperft\nq\n' | /usr/bin/time -f 'cpu %U %S' -o "$2.time" $pin "$1") >"$2.log" 2>&1
+        awk '/^cpu / {printf "%d ", ($2 + $3) * 1000}' "$2.time" >"$2"
+        grep -c 'Calculated value' "$2.log" >>"$2" || true
     else
-        (cd "$tmp" && "$1" bench) >"$2.log" 2>&1
-        sed -n -e 's/^Nodes\/second *: *\([0-9]*\).*/\1/p' -e 's/^Nodes searched: *\([0-9]*\).*/\1/p' "$2.log" |
-            tr '\n' ' ' >"$2"
+        (cd "$tmp" && /usr/bin/time -f 'cpu %U %S' -o "$2.time" $pin "$1" bench) >"$2.log" 2>&1
+        n=$(sed -n 's/^Nodes searched: *\([0-9]*\).*/\1/p' "$2.log")
+        awk -v n="${n:-0}" '/^cpu / {printf "%d %d\n", n / ($2 + $3), n}' "$2.time" >"$2"
     fi
 }
 
@@ -51,6 +63,6 @@ done
 ma=$(sort -n "$tmp/all.a" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
 mb=$(sort -n "$tmp/all.b" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
 mr=$(sort -g "$tmp/all.r" | awk '{v[NR] = $1} END {printf "%.3f", v[int((NR + 1) / 2)]}')
-unit="nodes/s"
-[ "$what" = perft ] && unit="ms"
+unit="nodes/CPU-s"
+[ "$what" = perft ] && unit="CPU-ms"
 echo "median A $ma $unit, B $mb $unit, speed B / A (median of the rounds) $mr"
