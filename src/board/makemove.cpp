@@ -5,13 +5,6 @@
 #include "board/keys.h"
 #include "board/movegen.h"
 
-// Toggles the type planes of a piece code on the given squares.
-static inline void TogglePiece(uint64_t& b0, uint64_t& b1, uint64_t& b2, int piece, uint64_t squares) {
-    if (piece & 1) b0 ^= squares;
-    if (piece & 2) b1 ^= squares;
-    if (piece & 4) b2 ^= squares;
-}
-
 // Castling rights kept when an own rook leaves a square (a1 and h1) and when a
 // capture lands on a square (the opponent's rook squares a8 and h8).
 struct CastleKeep {
@@ -114,17 +107,13 @@ Position* MakeMove(Position* p, Move m) {
             break;
         }
         case KIND_SHORT_CASTLE:
-            stm ^= SHORT_CASTLE_KING | SHORT_CASTLE_ROOK;
-            b1 ^= SHORT_CASTLE_KING;
-            b2 ^= SHORT_CASTLE_KING | SHORT_CASTLE_ROOK;
+            ToggleCastling(stm, b0, b1, b2, SHORT_CASTLE_KING, SHORT_CASTLE_ROOK);
             castle &= CASTLE_OPP;
             k ^= own[KING][E1] ^ own[KING][G1] ^ own[ROOK][H1] ^ own[ROOK][F1];
             reversible = true;
             break;
         case KIND_LONG_CASTLE:
-            stm ^= LONG_CASTLE_KING | LONG_CASTLE_ROOK;
-            b1 ^= LONG_CASTLE_KING;
-            b2 ^= LONG_CASTLE_KING | LONG_CASTLE_ROOK;
+            ToggleCastling(stm, b0, b1, b2, LONG_CASTLE_KING, LONG_CASTLE_ROOK);
             castle &= CASTLE_OPP;
             k ^= own[KING][E1] ^ own[KING][C1] ^ own[ROOK][A1] ^ own[ROOK][D1];
             reversible = true;
@@ -150,10 +139,7 @@ Position* MakeMove(Position* p, Move m) {
     q->rule50 = reversible ? uint8_t(p->rule50 + 1) : 0;
 
     // The successor as the opponent sees it.
-    q->stm = __builtin_bswap64((b0 | b1 | b2) ^ stm);
-    q->typeBit0 = __builtin_bswap64(b0);
-    q->typeBit1 = __builtin_bswap64(b1);
-    q->typeBit2 = __builtin_bswap64(b2);
+    TurnPlanes(*q, stm, b0, b1, b2);
     q->castle = TurnCastle(castle);
     q->blackToMove = p->blackToMove ^ 1;
     q->key = k ^ keyCastle[q->castle];

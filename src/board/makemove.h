@@ -29,25 +29,16 @@ inline bool QuietGivesCheck(const Position& p, Move m) {
     const int kind = MoveKind(m);
     uint64_t stm = p.stm, b0 = p.typeBit0, b1 = p.typeBit1, b2 = p.typeBit2;
     if (kind == KIND_SHORT_CASTLE) {
-        stm ^= SHORT_CASTLE_KING | SHORT_CASTLE_ROOK;
-        b1 ^= SHORT_CASTLE_KING;
-        b2 ^= SHORT_CASTLE_KING | SHORT_CASTLE_ROOK;
+        ToggleCastling(stm, b0, b1, b2, SHORT_CASTLE_KING, SHORT_CASTLE_ROOK);
     } else if (kind == KIND_LONG_CASTLE) {
-        stm ^= LONG_CASTLE_KING | LONG_CASTLE_ROOK;
-        b1 ^= LONG_CASTLE_KING;
-        b2 ^= LONG_CASTLE_KING | LONG_CASTLE_ROOK;
+        ToggleCastling(stm, b0, b1, b2, LONG_CASTLE_KING, LONG_CASTLE_ROOK);
     } else {
         const uint64_t fromTo = Bit(MoveFrom(m)) | Bit(MoveTo(m));
         stm ^= fromTo;
-        if (kind & 1) b0 ^= fromTo;
-        if (kind & 2) b1 ^= fromTo;
-        if (kind & 4) b2 ^= fromTo;
+        TogglePiece(b0, b1, b2, kind, fromTo);
     }
     Position q;
-    q.stm = __builtin_bswap64((b0 | b1 | b2) ^ stm);
-    q.typeBit0 = __builtin_bswap64(b0);
-    q.typeBit1 = __builtin_bswap64(b1);
-    q.typeBit2 = __builtin_bswap64(b2);
+    TurnPlanes(q, stm, b0, b1, b2);
     return Checkers(q) != 0;
 }
 

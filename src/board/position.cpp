@@ -10,11 +10,7 @@ uint8_t searchAge = 0;
 NodeSlot nodeSlots[MAX_THREADS + 1];
 
 void FlipBoard(Position& p) {
-    uint64_t opp = Occupancy(p) ^ p.stm;
-    p.stm = __builtin_bswap64(opp);
-    p.typeBit0 = __builtin_bswap64(p.typeBit0);
-    p.typeBit1 = __builtin_bswap64(p.typeBit1);
-    p.typeBit2 = __builtin_bswap64(p.typeBit2);
+    TurnPlanes(p, p.stm, p.typeBit0, p.typeBit1, p.typeBit2);
     p.castle = TurnCastle(p.castle);
     p.blackToMove ^= 1;
 }

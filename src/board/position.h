@@ -64,6 +64,31 @@ inline int PieceAt(const Position& p, int sq) {
 inline int Lsb(uint64_t b) { return __builtin_ctzll(b); }
 inline int PopCount(uint64_t b) { return __builtin_popcountll(b); }
 
+// Writes the planes of a board as its side to move sees it (its men, the three
+// type bits) into q as the other side sees them: ranks mirrored, sides swapped.
+inline void TurnPlanes(Position& q, uint64_t stm, uint64_t b0, uint64_t b1, uint64_t b2) {
+    q.stm = __builtin_bswap64((b0 | b1 | b2) ^ stm);
+    q.typeBit0 = __builtin_bswap64(b0);
+    q.typeBit1 = __builtin_bswap64(b1);
+    q.typeBit2 = __builtin_bswap64(b2);
+}
+
+// Toggles the type planes of a piece code on the given squares.
+inline void TogglePiece(uint64_t& b0, uint64_t& b1, uint64_t& b2, int piece, uint64_t squares) {
+    if (piece & 1) b0 ^= squares;
+    if (piece & 2) b1 ^= squares;
+    if (piece & 4) b2 ^= squares;
+}
+
+// Moves a castling's king and rook (each given by its from and to squares)
+// in the side's plane and the type planes.
+inline void ToggleCastling(uint64_t& stm, uint64_t& b0, uint64_t& b1, uint64_t& b2, uint64_t king,
+                           uint64_t rook) {
+    stm ^= king | rook;
+    TogglePiece(b0, b1, b2, KING, king);
+    TogglePiece(b0, b1, b2, ROOK, rook);
+}
+
 // Turns the record to the other side's point of view, in place.
 void FlipBoard(Position& p);
 
