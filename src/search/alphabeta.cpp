@@ -90,7 +90,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         int success = 0;
         const int wdl = probeWdl(pos, &success);
         if (success) {
-            const int score = wdl <= -2 ? -TB_WIN : wdl >= 2 ? TB_WIN : 2 * wdl;
+            const int score = wdl <= -2 ? -TB_WIN : wdl >= 2 ? TB_WIN : TB_CURSED_WIN * wdl;
             StoreTT(*pos, uint8_t(depth), uint8_t(ply), BOUND_EXACT, int16_t(score), 0);
             return int16_t(score);
         }

@@ -7,6 +7,7 @@
 
 #include "board/move.h"
 #include "board/position.h"
+#include "board/score.h"
 #include "search/tt.h"
 
 // The per-thread search context; the main one holds the game.
@@ -35,9 +36,6 @@ extern std::atomic<bool> SearchAborted;  // the current iteration is over
 extern PvLine bestLine;  // winner's line of the last finished iteration
 extern uint8_t winnerSeldepth;
 extern Move ponderMove;
-
-// The score of being mated at the root; a mate found n plies away scores MATE - n.
-constexpr int MATE = 20000;
 
 // Packed result: move in bits 0..31, signed score in bits 32..47.
 inline uint64_t PackResult(Move m, int16_t score) { return uint64_t(m) | (uint64_t(uint16_t(score)) << 32); }

@@ -11,10 +11,8 @@
 #include "config/config.h"
 #include "search/search.h"
 
-constexpr int INFINITE_SCORE = 30000;
 constexpr int MAX_PLY = 128;    // quiescence evaluates instead of going deeper
 constexpr int MAX_AB_PLY = 63;  // alpha-beta hands over to quiescence past this ply
-constexpr int TB_WIN = 15000;
 
 // Exchange values by piece code (empty, pawn .. king).
 constexpr int SEE_VALUE[8] = {0, 100, 300, 325, 500, 975, 10000, 0};

@@ -7,10 +7,7 @@
 
 #include "board/move.h"
 #include "board/position.h"
-
-constexpr int16_t TT_UNUSABLE = 30001;
-constexpr int16_t TT_MISS = 30002;
-constexpr int16_t MATE_BOUND = 19935;
+#include "board/score.h"
 
 enum : int { BOUND_NONE = 0, BOUND_EXACT = 1, BOUND_UPPER = 2, BOUND_LOWER = 3 };
 

@@ -1,6 +1,7 @@
 // The tables at the root: rank the moves, keep those that hold the result.
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/score.h"
 #include "tablebases/tablebases.h"
 
 static inline int rankingOf(const MoveEntry& e) { return int16_t(e.info); }
@@ -70,7 +71,7 @@ bool RootProbe(Position* root, MoveEntry* begin, int16_t* tbScore, MoveEntry** e
     int lo = 0, hi = 0;  // kept: lo <= v <= hi
     if (dtz > 0) {
         // 4. Won: keep the moves that win, the quickest only when time or a repetition presses.
-        *tbScore = dtz + cnt50 <= 100 ? 15000 : 2;
+        *tbScore = dtz + cnt50 <= 100 ? TB_WIN : TB_CURSED_WIN;
         int best = 65535;
         for (int i = 0; i < count; i++)
             if (values[i] > 0 && values[i] < best) best = values[i];
@@ -90,7 +91,7 @@ bool RootProbe(Position* root, MoveEntry* begin, int16_t* tbScore, MoveEntry** e
         *tbScore = 0;
     } else {
         // 6. Lost: keep everything while the fifty-move rule may still save the game.
-        *tbScore = cnt50 - dtz <= 100 ? -15000 : -2;
+        *tbScore = cnt50 - dtz <= 100 ? -TB_WIN : -TB_CURSED_WIN;
         int best = 0;
         for (int i = 0; i < count; i++)
             if (values[i] < best) best = values[i];
