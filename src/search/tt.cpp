@@ -144,8 +144,7 @@ static void StoreBucket(TTEntry* first, uint64_t key, uint8_t depth, uint8_t ply
         s -= ply;
 
     // 4. Data first, then the check that validates it.
-    uint64_t d = (uint64_t(move) << 32) | (uint64_t(uint16_t(int16_t(s))) << 16) |
-                 (uint64_t(searchAge) << 8) | (uint64_t(bound & 3) << 6) | uint64_t(depth & 63);
+    const uint64_t d = TTWord(move, int16_t(s), searchAge, bound, depth);
     first[slot].data.store(d, std::memory_order_relaxed);
     first[slot].check.store(key ^ d, std::memory_order_relaxed);
 }

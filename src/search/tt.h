@@ -3,6 +3,7 @@
 // it uses only the board and the settings.
 #pragma once
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 
 #include "board/move.h"
@@ -17,8 +18,21 @@ struct TTEntry {
     std::atomic<uint64_t> data;
 };
 
-// Fields of a data word.
-inline int TTDepth(uint64_t d) { return int(d & 63); }
+// The data word: depth in bits 0..5, bound 6..7, search age 8..15, score
+// 16..31, move 32..63. Its packing and its fields, side by side.
+constexpr int TT_DEPTH_MASK = 63;
+// The deepest store: an iteration of depth 64 ("go depth 64") and the helpers
+// one ply deeper. The word keeps depth AND 63, so 64 and 65 read back as 0 and
+// 1: shallower than searched, which only makes the entry serve fewer probes.
+constexpr int TT_MAX_STORE_DEPTH = 65;
+
+inline uint64_t TTWord(Move move, int16_t score, uint8_t age, int bound, int depth) {
+    assert(bound >= BOUND_NONE && bound <= BOUND_LOWER);
+    assert(depth >= 0 && depth <= TT_MAX_STORE_DEPTH);
+    return (uint64_t(move) << 32) | (uint64_t(uint16_t(score)) << 16) | (uint64_t(age) << 8) |
+           (uint64_t(bound & 3) << 6) | uint64_t(depth & TT_DEPTH_MASK);
+}
+inline int TTDepth(uint64_t d) { return int(d & TT_DEPTH_MASK); }
 inline int TTBound(uint64_t d) { return int((d >> 6) & 3); }
 inline int TTAge(uint64_t d) { return int((d >> 8) & 0xFF); }
 inline int16_t TTScore(uint64_t d) { return int16_t(uint16_t(d >> 16)); }
