@@ -1,106 +1,118 @@
-# Build, run and test corvanite. `make run` starts the engine in the repository
-# root so that it reads the repository's own corvanite.ini. `make run` and
-# `make test` first install the Debian packages they need (scripts/need.sh).
+# Build, run and test corvanite; `make help` lists the targets. Each target
+# first installs the Debian packages it needs (scripts/need.sh). `make run`
+# starts the engine in the repository root so that it reads the repository's
+# own corvanite.ini.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
-# The binary `make run` starts: the profile-guided build when it is up to date.
-RUN_BINARY ?= $(shell bench/fastest.sh)
+# The LLVM release of the pinned clang-format and of the fuzzing compiler.
+LLVM = 14
 
-.PHONY: build engine run test asan tsan bench clean install uninstall
+.PHONY: help build engine pgo run test install uninstall asan tsan bench clean
 
-# The engine and every test program.
-build:
+help: ## this list
+	@echo "make TARGET [JOBS=N] [PREFIX=...], where TARGET is one of:"
+	@sed -n 's/^\([a-z0-9-]*\):.*## \(.*\)/  \1\t\2/p' $(MAKEFILE_LIST) | expand -t 18
+
+# The developer's quick build: the engine and every test program, for this
+# machine's processor (-march=native), without link-time optimisation.
+build: ## the engine and the tests in build/ (quick, for development)
 	@scripts/need.sh test
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS)
 
-# The engine alone: GoogleTest is not needed for it.
-engine:
+engine: ## the engine alone in build/ (no GoogleTest needed)
 	@scripts/need.sh engine
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS) --target corvanite
 
-run: engine
-	./$(RUN_BINARY)
+# The fastest binary for this machine, build-pgo/corvanite: optimised at link
+# time and guided by a profile (scripts/fast_build.sh, the one recipe of every
+# fast build). Same search, same bench signature.
+pgo: ## the fastest engine for this machine in build-pgo/ (profile-guided)
+	@JOBS=$(JOBS) scripts/fast_build.sh local build-pgo
 
-test: build
+run: pgo ## start the fastest engine here, with the repository's corvanite.ini
+	./build-pgo/corvanite
+
+test: build ## every test
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 # The binary and the shipped settings side by side in PREFIX/lib/corvanite
 # (the engine reads the settings beside its binary when the working folder has
 # none), a link in PREFIX/bin. Settings already installed are kept.
-install: engine
+install: pgo ## the fastest engine into PREFIX/lib/corvanite, linked from PREFIX/bin
 	install -d $(DESTDIR)$(PREFIX)/lib/corvanite $(DESTDIR)$(PREFIX)/bin
-	install -m 755 build/corvanite $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite
+	install -m 755 build-pgo/corvanite $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite
 	@if [ -e $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini ]; then \
 	    echo "kept $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini"; \
 	else install -m 644 corvanite.ini $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini; fi
 	ln -sf ../lib/corvanite/corvanite $(DESTDIR)$(PREFIX)/bin/corvanite
 
-uninstall:
+uninstall: ## remove what install put there (the settings stay)
 	rm -f $(DESTDIR)$(PREFIX)/bin/corvanite $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite
 	@echo "left $(DESTDIR)$(PREFIX)/lib/corvanite/corvanite.ini in place"
 
-asan:
+asan: ## every test under the address and undefined-behaviour sanitizers
+	@scripts/need.sh test
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=address >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-tsan:
+tsan: ## the threaded tests under the thread sanitizer
+	@scripts/need.sh test
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R 'Search|Smp|Uci|Thread|Tablebase'
 
-bench: build
-	./build/corvanite bench
+bench: engine ## the bench signature of build/corvanite
+	cd build && ./corvanite bench
 
-clean:
-	rm -rf build build-asan build-tsan build-pgo
+# Every folder a target here builds in, and the release set.
+BUILD_DIRS = build build-asan build-tsan build-pgo build-fuzz build-clang build-windows \
+  build-arm64 build-armv7 build-s390x build-release dist
 
-# Formatting: one pinned clang-format (Debian's clang-format-14) over every tracked C++ file.
-CLANG_FORMAT ?= clang-format-14
+clean: ## remove every build folder and dist/
+	rm -rf $(BUILD_DIRS)
+
+# Formatting: one pinned clang-format (Debian's) over every tracked C++ file.
+CLANG_FORMAT ?= clang-format-$(LLVM)
 FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 .PHONY: format format-check
 
-format:
-	@scripts/need.sh $(CLANG_FORMAT)=clang-format-14
+format: ## format the C++ sources with the pinned clang-format
+	@scripts/need.sh $(CLANG_FORMAT)=clang-format-$(LLVM)
 	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
 
-format-check:
-	@scripts/need.sh $(CLANG_FORMAT)=clang-format-14
+format-check: ## fail when a C++ source is not formatted
+	@scripts/need.sh $(CLANG_FORMAT)=clang-format-$(LLVM)
 	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
-# The engine optimised at link time and guided by a profile, in build-pgo: an
-# instrumented build is trained on `corvanite bench` and the perft benchmark,
-# then built again with the profile. Same search, same bench signature.
-PGO_CMAKE = -S . -B build-pgo -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
+# The other compiler: the engine and the tests built with clang, warnings as errors.
+CLANG ?= clang++-$(LLVM)
+CLANG_NEEDS = $(CLANG)=clang-$(LLVM)
 
-.PHONY: pgo
+.PHONY: clang
 
-pgo:
-	@scripts/need.sh engine
-	@rm -rf build-pgo
-	@cmake $(PGO_CMAKE) -DCMAKE_CXX_FLAGS="-fprofile-generate -fprofile-update=single" >/dev/null
-	@cmake --build build-pgo -j $(JOBS) --target corvanite
-	bench/pgo_train.sh build-pgo/corvanite
-	@cmake $(PGO_CMAKE) -DCMAKE_CXX_FLAGS="-fprofile-use -fprofile-correction -Wno-missing-profile" >/dev/null
-	@cmake --build build-pgo -j $(JOBS) --target corvanite
-	@cd build-pgo && ./corvanite bench | tail -n 1
+clang: ## build and test with clang, warnings as errors, in build-clang/
+	@scripts/need.sh test $(CLANG_NEEDS)
+	@CXX=$(CLANG) cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 
-# Fuzzing: libFuzzer targets built with clang-14 (ASan + UBSan, asserts on) into build-fuzz.
+# Fuzzing: libFuzzer targets built with clang (ASan + UBSan, asserts on) into build-fuzz.
 # `make fuzz` builds them and replays every seed corpus once; bench/fuzz.sh SECONDS fuzzes.
 FUZZ_TARGETS = fen ini book syzygy console uci
+FUZZ_NEEDS = $(CLANG_NEEDS) /usr/share/doc/libclang-rt-$(LLVM)-dev=libclang-rt-$(LLVM)-dev
 
 .PHONY: fuzz fuzz-build
 
-fuzz-build:
-	@scripts/need.sh test clang++-14=clang-14 \
-	  /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a=libclang-rt-14-dev
-	@CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=fuzz >/dev/null
+fuzz-build: ## the fuzz targets in build-fuzz/
+	@scripts/need.sh test $(FUZZ_NEEDS)
+	@CXX=$(CLANG) cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
-fuzz: fuzz-build
+fuzz: fuzz-build ## replay every fuzz corpus once
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "fuzz_$$t: replaying $$(ls fuzz/corpus/$$t | wc -l) inputs"; \
 	  ./build-fuzz/fuzz/fuzz_$$t -runs=0 -close_fd_mask=1 -artifact_prefix=build-fuzz/ fuzz/corpus/$$t \
@@ -108,37 +120,40 @@ fuzz: fuzz-build
 	    || { cat build-fuzz/fuzz_$$t.log; exit 1; }; \
 	done; echo "fuzz: every corpus input ran clean"
 
-# Releases for other machines, at the portable x86-64-v2 level (-march=native
-# stays with the local build): build-release/corvanite for Linux, and
-# build-windows/corvanite.exe, one statically linked Windows console program
-# cross-built with MinGW-w64. `make windows-test` checks the Windows build
-# under wine against the Linux build.
-RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DCORV_ARCH=x86-64-v2 -DCORV_TESTS=OFF
+# Builds for other machines (scripts/targets.sh names them), each for its own
+# processor level, never -march=native, through the same recipe as `make pgo`.
+# The profile is trained under wine for Windows and under qemu-user for Linux
+# on other processors. `make TARGET-test` checks a build against the x86-64
+# build of this machine (tests/port/run.sh).
+.PHONY: release windows windows-test arm64 arm64-test armv7 armv7-test s390x s390x-test
 
-.PHONY: release windows windows-test clean-release
+release: ## the release set in dist/: archives, .deb, SHA256SUMS
+	@JOBS=$(JOBS) scripts/release.sh
 
-release:
-	@cmake -S . -B build-release $(RELEASE_CMAKE) \
-	    -DCMAKE_EXE_LINKER_FLAGS="-static-libstdc++ -static-libgcc" >/dev/null
-	@cmake --build build-release -j $(JOBS) --target corvanite
-
-WINDOWS_NEEDS = x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
-WINE_NEEDS = wine=wine /usr/lib/wine/wine64=wine64 python3=python3
-
-# The shipped exe is profile-guided, trained under wine (scripts/windows_build.sh);
-# WINDOWS_PGO=0 builds it plainly, as does any failure of wine or of the training.
+# WINDOWS_PGO=0 builds the Windows exe without a profile.
 WINDOWS_PGO ?= 1
 
-windows:
-	@scripts/need.sh engine $(WINDOWS_NEEDS)
-	@[ "$(WINDOWS_PGO)" = 0 ] || scripts/need.sh $(WINE_NEEDS) || true
-	@JOBS=$(JOBS) WINDOWS_PGO=$(WINDOWS_PGO) scripts/windows_build.sh $(RELEASE_CMAKE) \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+windows: ## build-windows/corvanite.exe (x86-64-v2, profile trained under wine)
+	@JOBS=$(JOBS) PGO=$(WINDOWS_PGO) scripts/fast_build.sh windows-x86-64-v2 build-windows
 
-windows-test: windows engine
-	@scripts/need.sh $(WINE_NEEDS)
-	tests/windows/run.sh
+windows-test: windows engine ## the Windows build under wine against build/corvanite
+	tests/port/run.sh windows-x86-64-v2 build-windows/corvanite.exe
 
-clean: clean-release
-clean-release:
-	rm -rf build-release build-windows
+arm64: ## build-arm64/corvanite for 64-bit ARM Linux (profile trained under qemu)
+	@JOBS=$(JOBS) scripts/fast_build.sh linux-arm64 build-arm64
+
+arm64-test: arm64 engine ## the ARM64 build under qemu against build/corvanite
+	tests/port/run.sh linux-arm64 build-arm64/corvanite
+
+armv7: ## build-armv7/corvanite for 32-bit ARM Linux (armhf)
+	@JOBS=$(JOBS) scripts/fast_build.sh linux-armv7 build-armv7
+
+armv7-test: armv7 engine ## the 32-bit ARM build under qemu against build/corvanite
+	tests/port/run.sh linux-armv7 build-armv7/corvanite
+
+# The big-endian check: books and tables are read byte by byte, whatever the byte order.
+s390x: ## build-s390x/corvanite for big-endian s390x Linux (no profile: a check build)
+	@JOBS=$(JOBS) PGO=0 scripts/fast_build.sh linux-s390x build-s390x
+
+s390x-test: s390x engine ## the big-endian build under qemu against build/corvanite
+	tests/port/run.sh linux-s390x build-s390x/corvanite

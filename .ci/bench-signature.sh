@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The bench signature: `corvanite bench` must print the node count of the newest "Bench: N" line
-# in the commit messages. Usage: .ci/bench-signature.sh [path/to/corvanite]
+# in the commit messages. A runner (wine, qemu-aarch64 ...) may follow the binary.
+# Usage: .ci/bench-signature.sh [path/to/corvanite [RUNNER...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/corvanite}
-[ -x "$bin" ] || { echo "bench signature: no engine at $bin" >&2; exit 1; }
+runner=("${@:2}")
+[ -f "$bin" ] || { echo "bench signature: no engine at $bin" >&2; exit 1; }
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 
 expected=$(git log --format=%B | sed -n 's/^Bench: *\([0-9][0-9]*\) *$/\1/p' | head -n 1)
@@ -20,7 +22,8 @@ fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-(cd "$out" && "$bin" bench) >"$out/bench.txt" 2>&1 || { cat "$out/bench.txt" >&2; exit 1; }
+(cd "$out" && "${runner[@]}" "$bin" bench) 2>&1 | tr -d '\r' >"$out/bench.txt" ||
+    { cat "$out/bench.txt" >&2; exit 1; }
 got=$(sed -n 's/^Nodes searched: *\([0-9][0-9]*\).*/\1/p' "$out/bench.txt" | tail -n 1)
 commit=$(git log --format='%h %s' -1 --grep="^Bench: *$expected *\$")
 if [ "$got" != "$expected" ]; then

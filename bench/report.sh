@@ -15,7 +15,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/settings.sh"
-bin=${1:-$root/$(cd "$root" && bench/fastest.sh)}
+bin=${1:-$root/build-pgo/corvanite}
 rounds=${2:-3}
 runs=${THREAD_RUNS:-3}
 depth=${DEPTH:-16}

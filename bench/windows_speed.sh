@@ -12,7 +12,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 native=$root/build/corvanite
-release=$root/build-release/corvanite
+release=$root/build-release/linux-x86-64-v2/corvanite
 exe=$root/build-windows/corvanite.exe
 wine=$(command -v wine64 || command -v wine || true)
 [ -n "$wine" ] || { echo "no wine (apt-get install wine wine64)" >&2; exit 1; }

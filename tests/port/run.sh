@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# The Windows build under wine against the Linux build: one self-contained
-# executable, the same perft counts, the same bench signature and search, a
-# UCI session, book moves from a real Polyglot book and tablebase probes of
-# real Syzygy files. Outputs must match the Linux build's byte for byte, line
-# ends apart. Checks that need ../shared are skipped, saying so, without it.
-# Usage: tests/windows/run.sh   (after make windows engine)
+# A build for another system or processor against the Linux x86-64 build, run
+# here through its runner (wine, or a qemu user-mode emulator): the same perft
+# counts, the same bench signature and search, a UCI session, book moves from a
+# real Polyglot book and tablebase probes of real Syzygy files. Outputs must
+# match the x86-64 build's byte for byte, line ends apart. Checks that need
+# ../shared are skipped, saying so, without it.
+# Usage: tests/port/run.sh TARGET BINARY   (a target of scripts/targets.sh),
+#   e.g. tests/port/run.sh linux-arm64 build-arm64/corvanite, after make engine
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-here="$root/tests/windows"
-exe="$root/build-windows/corvanite.exe"
+here="$root/tests/port"
+target="$1"
+binary="$(realpath "$2")"
 linux="$root/build/corvanite"
 shared="${CORV_SHARED_DIR:-$root/../shared}"
+. "$root/scripts/targets.sh"
+Target "$target" || exit 2
+read -r -a run <<<"$runner"
 
-wine="$(command -v wine64 || command -v wine || true)"
-[ -n "$wine" ] || { echo "FAIL: no wine (apt-get install wine wine64)"; exit 1; }
-[ -f "$exe" ] || { echo "FAIL: no $exe (make windows)"; exit 1; }
+[ -n "$runner" ] && ! command -v "${run[0]}" >/dev/null && { echo "FAIL: no ${run[0]} to run $target"; exit 1; }
+[ -f "$binary" ] || { echo "FAIL: no $2"; exit 1; }
 [ -x "$linux" ] || { echo "FAIL: no $linux (make engine)"; exit 1; }
-export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine}"
+case "$target" in windows-*) export WINEPREFIX="${WINEPREFIX:-$(dirname "$binary")/wine}" ;; esac
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -36,12 +40,12 @@ fail() {
 }
 skip() { echo "skip $1"; }
 
-# Runs the Windows build in folder $1 with the remaining arguments; standard
+# Runs the foreign build in folder $1 with the remaining arguments; standard
 # input passes through, CR LF line ends become LF.
 win() {
     local dir="$1"
     shift
-    (cd "$dir" && "$wine" "$exe" "$@" 2>/dev/null) | tr -d '\r'
+    (cd "$dir" && "${run[@]}" "$binary" "$@" 2>/dev/null) | tr -d '\r'
 }
 lin() {
     local dir="$1"
@@ -53,7 +57,7 @@ settings() {
     mkdir -p "$1"
     printf '%s\n' "${@:2}" >"$1/corvanite.ini"
 }
-# Compares the Linux output $2 with the Windows output $3 (check name $1) and
+# Compares the x86-64 output $2 with the foreign output $3 (check name $1) and
 # shows the first differences; an empty output never passes.
 same() {
     if [ -s "$3" ] && cmp -s "$2" "$3"; then
@@ -64,20 +68,42 @@ same() {
     fi
 }
 
-"$wine" "$exe" perft 1 >/dev/null 2>&1  # the first start sets up the wine prefix
+"${run[@]}" "$binary" perft 1 >/dev/null 2>&1  # a first start of wine sets up its prefix
 
-# 1. Nothing to ship beside the executable: only the system's own DLLs.
-objdump="$(command -v x86_64-w64-mingw32-objdump || true)"
-if [ -n "$objdump" ]; then
-    dlls="$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
-    if echo "$dlls" | grep -qiE 'lib[a-z0-9_+-]*\.dll|mingw'; then
-        fail "imports only system DLLs: $dlls"
+# 1. The binary is for its machine and carries its own runtime.
+case "$target" in
+windows-*)
+    objdump="$(command -v x86_64-w64-mingw32-objdump || true)"
+    if [ -n "$objdump" ]; then
+        dlls="$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+        if echo "$dlls" | grep -qiE 'lib[a-z0-9_+-]*\.dll|mingw'; then
+            fail "imports only system DLLs: $dlls"
+        else
+            ok "imports only system DLLs: $dlls"
+        fi
     else
-        ok "imports only system DLLs: $dlls"
+        skip "imported DLLs: no x86_64-w64-mingw32-objdump"
     fi
-else
-    skip "imported DLLs: no x86_64-w64-mingw32-objdump"
-fi
+    ;;
+*)
+    if command -v file >/dev/null; then
+        kind="$(file -b "$binary")"
+        case "$target" in
+        linux-arm64) machine="ARM aarch64" ;;
+        linux-armv7) machine="32-bit LSB .* ARM, EABI5" ;;
+        linux-s390x) machine="64-bit MSB .* IBM S/390" ;;
+        *) machine="x86-64" ;;
+        esac
+        if echo "$kind" | grep -qE "$machine" && echo "$kind" | grep -q 'statically linked'; then
+            ok "a static binary for its machine: ${kind%%, BuildID*}"
+        else
+            fail "a static binary for its machine ($machine): $kind"
+        fi
+    else
+        skip "machine of the binary: no file (apt-get install file)"
+    fi
+    ;;
+esac
 
 # 2. Perft from the command line, and the console's perft benchmark.
 settings "$work/plain" "[ENGINE]" "Thread=1" "HashSize=16" "HashPawnSize=1" "[BOOK]" "Book=0" "[TABLEBASE]" "Syzygy=0"
@@ -119,7 +145,7 @@ grep -q '^Nodes searched: 18365144$' "$work/bench.win" && ok "bench signature 18
 session="$shared/tools/uci_session.py"
 if [ -f "$session" ] && command -v python3 >/dev/null; then
     settings "$work/uci" "[ENGINE]" "Thread=2" "HashSize=16" "HashPawnSize=1" "[BOOK]" "Book=0" "[TABLEBASE]" "Syzygy=0"
-    if python3 "$session" --quiet -e "$(printf '%q %q' "$wine" "$exe")" --cwd "$work/uci" "$here/uci_session.txt" >"$work/uci.out" 2>&1; then
+    if python3 "$session" --quiet -e "$(printf '%q ' "${run[@]}" "$binary")" --cwd "$work/uci" "$here/uci_session.txt" >"$work/uci.out" 2>&1; then
         ok "UCI session: $(tail -n 1 "$work/uci.out")"
     else
         fail "UCI session"
@@ -136,7 +162,7 @@ if [ -f "$book" ] && [ -f "$session" ]; then
         "[BOOK]" "BookFile=book.bin" "Book=1" "RandBook=0" "[TABLEBASE]" "Syzygy=0"
     ln -s "$book" "$work/book/book.bin"
     ln -s "$book" "$work/book/Orrindal_12.9c.bin"  # the console's listing reads this name
-    if python3 "$session" --quiet -e "$(printf '%q %q' "$wine" "$exe")" --cwd "$work/book" "$here/book_session.txt" >"$work/book.out" 2>&1; then
+    if python3 "$session" --quiet -e "$(printf '%q ' "${run[@]}" "$binary")" --cwd "$work/book" "$here/book_session.txt" >"$work/book.out" 2>&1; then
         ok "book moves in UCI: $(tail -n 1 "$work/book.out")"
     else
         fail "book moves in UCI"
@@ -195,15 +221,21 @@ else
 fi
 
 # 7. Settings beside the executable when the working folder has none, in a
-# file with CR LF line ends as Windows editors write it.
-mkdir -p "$work/installed/bin" "$work/installed/gui"
-cp "$exe" "$work/installed/bin/"
-printf '[ENGINE]\r\nThread=3\r\nHashSize=16\r\n' >"$work/installed/bin/corvanite.ini"
-if echo quit | (cd "$work/installed/gui" && "$wine" ../bin/corvanite.exe 2>/dev/null) | tr -d '\r' |
-    grep -q '^Thread allocated for lazySMP: 3$'; then
-    ok "settings read from beside corvanite.exe"
+# file with CR LF line ends as Windows editors write it. The engine finds its
+# own file through the system; under qemu-user that names the emulator.
+first="${run[0]:-}"
+if [ "$first" = "${first#qemu-}" ]; then
+    mkdir -p "$work/installed/bin" "$work/installed/gui"
+    cp "$binary" "$work/installed/bin/"
+    printf '[ENGINE]\r\nThread=3\r\nHashSize=16\r\n' >"$work/installed/bin/corvanite.ini"
+    if echo quit | (cd "$work/installed/gui" && "${run[@]}" "../bin/$(basename "$binary")" 2>/dev/null) | tr -d '\r' |
+        grep -q '^Thread allocated for lazySMP: 3$'; then
+        ok "settings read from beside $(basename "$binary")"
+    else
+        fail "settings read from beside $(basename "$binary")"
+    fi
 else
-    fail "settings read from beside corvanite.exe"
+    skip "settings beside the binary: under qemu-user the binary's own path is the emulator's"
 fi
 
 echo "$passed passed, $failed failed$failures"

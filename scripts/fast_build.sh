@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The fast build of a target (scripts/targets.sh), the one recipe behind
+# `make pgo`, `make run`, `make install`, `make windows` and `make release`:
+# optimised at link time and guided by a profile. An instrumented build is
+# trained on `corvanite bench` and the console's perft benchmark (one thread,
+# no book, no tablebases), under the target's runner for a foreign machine,
+# then built again with the profile. Without a runner, when training fails or
+# with PGO=0 it is the link-time-optimised build without a profile, with a
+# line saying why. The result must print the bench signature. A build that is
+# newer than every source and build file and made the same way is kept.
+# Usage: JOBS=N PGO=1 scripts/fast_build.sh TARGET DIR
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. scripts/targets.sh
+. bench/settings.sh
+target=$1 dir=$2
+Target "$target" || exit 2
+
+# Compiler and linker flags of every fast build, on top of CMake's Release
+# flags (-O3 -march=LEVEL), in both phases. Extend them here.
+FAST_CXXFLAGS="${FAST_CXXFLAGS:-}"
+FAST_LDFLAGS="${FAST_LDFLAGS:-}"
+
+jobs=${JOBS:-$(nproc)}
+pgo=${PGO:-1}
+bin=$dir/$exe
+stamp=$dir/fast-build
+[ "$runner" = "${runner#*wine}" ] || export WINEPREFIX="${WINEPREFIX:-$PWD/$dir/wine}"
+scripts/need.sh $packages || exit 1
+
+way="$target arch=$arch pgo=$pgo cxx=$FAST_CXXFLAGS ld=$static $FAST_LDFLAGS"
+if [ -f "$bin" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$way" ] &&
+    [ -z "$(find src CMakeLists.txt cmake scripts/fast_build.sh scripts/targets.sh -newer "$stamp" | head -n 1)" ]; then
+    echo "$target: $bin is up to date"
+    exit 0
+fi
+# A folder configured for another target or toolchain starts again.
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CORV_FAST_TARGET:STRING=$target" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+fi
+rm -f "$stamp"
+
+configure() {  # configure PHASE_FLAGS: configures and builds the engine
+    cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORV_TESTS=OFF \
+        -DCORV_FAST_TARGET:STRING="$target" -DCORV_ARCH="$arch" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
+        -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
+        -DCMAKE_CXX_FLAGS="$FAST_CXXFLAGS $1" -DCMAKE_EXE_LINKER_FLAGS="$static $FAST_LDFLAGS" >/dev/null &&
+        cmake --build "$dir" -j "$jobs" --target corvanite
+}
+
+train() {  # trains the instrumented $bin in a scratch folder
+    local tmp n path=$PWD/$bin
+    tmp=$(mktemp -d)
+    BenchSettings "$tmp"
+    (cd "$tmp" && timeout 1800 $runner "$path" bench) | tr -d '\r' | tail -n 1 | tee "$tmp/bench.out"
+    grep -q '^Nodes searched: ' "$tmp/bench.out" || { rm -rf "$tmp"; return 1; }
+    n=$( (cd "$tmp" && printf 'c\nperft\nq\n' | timeout 1800 $runner "$path") | grep -c "Calculated value")
+    rm -rf "$tmp"
+    echo "$n perft positions"
+    [ "$n" -gt 0 ]
+}
+
+phase=""
+if [ "$pgo" = 0 ]; then
+    echo "$target: PGO=0; building without a profile"
+elif [ -n "$runner" ] && ! command -v "${runner%% *}" >/dev/null; then
+    echo "$target: no ${runner%% *} to train with; building without a profile"
+else
+    find "$dir" -name '*.gcda' -delete 2>/dev/null
+    if ! configure "-fprofile-generate -fprofile-update=single"; then
+        echo "$target: the instrumented build failed; building without a profile"
+    else
+        echo "$target: training the instrumented build${runner:+ under ${runner%% *}}"
+        if ! train; then
+            echo "$target: training failed; building without a profile"
+        elif [ -z "$(find "$dir" -name '*.gcda' | head -n 1)" ]; then
+            echo "$target: training wrote no profile; building without a profile"
+        else
+            phase="-fprofile-use -fprofile-correction -Wno-missing-profile"
+        fi
+    fi
+fi
+[ -n "$phase" ] || find "$dir" -name '*.gcda' -delete 2>/dev/null
+configure "$phase" || exit 1
+.ci/bench-signature.sh "$bin" $runner || exit 1
+echo "$way" >"$stamp"
+echo "$target: $bin is optimised at link time$([ -n "$phase" ] && echo ", profile-guided")"

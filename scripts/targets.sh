@@ -1,0 +1,43 @@
+# Sourced by the build scripts: what each build target is. Target NAME sets
+#   arch       -march level ("" for the compiler's own default)
+#   toolchain  CMake toolchain file of a cross compiler, or ""
+#   runner     how its binaries run on this x86-64 Linux machine: "" (natively),
+#              wine or a qemu user-mode emulator
+#   exe        the binary's file name
+#   packages   what scripts/need.sh installs to build and run it
+#   static     linker flags that make the binary carry its own runtime
+# local is the developer's machine (-march=native); the others never depend on it.
+Target() {
+    toolchain="" runner="" exe=corvanite packages="engine" static="-static"
+    case "$1" in
+    local) arch=native static="" ;;
+    linux-x86-64) arch=x86-64 ;;
+    linux-x86-64-v2) arch=x86-64-v2 ;;
+    linux-x86-64-v3) arch=x86-64-v3 ;;
+    linux-arm64 | linux-armv7 | linux-s390x)
+        local cpu gnu
+        case "$1" in
+        linux-arm64) cpu=aarch64 gnu=aarch64-linux-gnu arch=armv8-a ;;
+        linux-armv7) cpu=arm gnu=arm-linux-gnueabihf arch="" ;;  # Debian's armhf: ARMv7-A, VFPv3
+        linux-s390x) cpu=s390x gnu=s390x-linux-gnu arch="" ;;
+        esac
+        toolchain=cmake/$gnu.cmake
+        runner="qemu-$cpu -L /usr/$gnu"
+        packages="engine $gnu-g++=g++-$gnu qemu-$cpu=qemu-user file=file"
+        ;;
+    windows-x86-64-v2 | windows-x86-64-v3)
+        arch=${1#windows-}
+        toolchain=cmake/mingw-w64-x86_64.cmake
+        runner=wine exe=corvanite.exe
+        packages="engine x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix wine=wine /usr/lib/wine/wine64=wine64"
+        ;;
+    *)
+        echo "unknown target $1" >&2
+        return 2
+        ;;
+    esac
+    if [ "$runner" = wine ]; then
+        runner=$(command -v wine64 || command -v wine || echo wine)
+        export WINEDEBUG=-all
+    fi
+}
