@@ -72,8 +72,7 @@ static void PonderHit() {
     const uint32_t start = timeControl.start;
     const int32_t moveTime = timeControl.moveTime, allocated = timeControl.allocatedTime;
     while (!searchDone.load()) {
-        int64_t t = int64_t(uint32_t(NowMs() - start) / 10u);
-        if (t > moveTime || t > allocated) {
+        if (TimeIsUp(NowMs() - start, moveTime, allocated)) {
             StopSearch.store(true);
             SearchAborted.store(true);
         }

@@ -39,10 +39,10 @@ static void* TimerThread(void* arg) {
     bool spent = false;
     while (spent || !StopSearch.load()) {
         SleepMs(1);
-        int64_t t = int64_t(uint32_t(NowMs() - a.start) / 10u);
+        const bool up = TimeIsUp(NowMs() - a.start, a.moveTime, a.allocated);
         std::lock_guard<std::mutex> guard(timerLock);
         if (timerGeneration != a.generation) break;
-        if (spent || t > a.moveTime || t > a.allocated) {
+        if (spent || up) {
             StopSearch.store(true);
             SearchAborted.store(true);
             spent = true;
@@ -63,6 +63,27 @@ static constexpr int32_t CLOCK_RESERVE_MIN = 5;
 // stop and the answer's trip), taken off allotments shorter than SHORT_MOVE.
 static constexpr int32_t MOVE_OVERHEAD = 2;
 static constexpr int32_t SHORT_MOVE = 100;
+
+// How early a fixed move time stops the search, in milliseconds: room for the
+// stop, the search's unwinding and the answer's trip, with every search thread
+// and the timer competing for the processors of a busy machine (measured: up
+// to 10 ms from the stop to the answer with 24 threads on 15 busy cores).
+static constexpr int64_t MOVE_TIME_OVERHEAD_MS = 30;
+
+// The millisecond at which a fixed move time of moveTime centiseconds stops
+// the search. A move time is a limit the answer must keep, not a share to
+// spend (a runner without a margin forfeits an answer that arrives late), so
+// the stop comes the overhead early; a move time too short for that stops at
+// its half.
+static int64_t MoveTimeStopMs(int32_t moveTime) {
+    const int64_t ms = int64_t(moveTime) * 10;
+    return ms >= 2 * MOVE_TIME_OVERHEAD_MS ? ms - MOVE_TIME_OVERHEAD_MS : ms / 2;
+}
+
+bool TimeIsUp(uint32_t elapsed, int32_t moveTime, int32_t allocated) {
+    // The allotment is spent in whole centiseconds, as the clock's reserve counts on.
+    return int64_t(elapsed) >= MoveTimeStopMs(moveTime) || int64_t(elapsed / 10u) > allocated;
+}
 
 // The most a move may be allotted of ownTime centiseconds: the clock less its
 // reserve, and less the centisecond by which the timer fires late.

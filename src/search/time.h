@@ -1,6 +1,7 @@
 // Time allocation and the timer thread.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "config/config.h"
 
@@ -13,3 +14,8 @@ int AllocateTime(TimeControl& tc, int moveNumber);
 
 // Ends every running timer at its next poll, whatever the stop flags say then.
 void RetireTimers();
+
+// True when a search that has run for elapsed milliseconds has spent its
+// allotment, or has come within its overhead of its fixed move time (both in
+// centiseconds).
+bool TimeIsUp(uint32_t elapsed, int32_t moveTime, int32_t allocated);

@@ -140,6 +140,42 @@ TEST(GuiClock, LastMoveBeforeTheControlLeavesTimeOnTheClock) {
     }
 }
 
+// A fixed time per move is a hard limit (runners without a margin forfeit a
+// late answer): through the pipes, every bestmove of a game at "movetime"
+// arrives before the time is up, and the console's "st" keeps the same rule.
+TEST(GuiClock, FixedMoveTimeAnswersBeforeItIsUp) {
+    EngineSession s(
+        "[ENGINE]\nThread=2\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=0\n");
+    s.Send("uci");
+    s.Send("isready");
+    ASSERT_NE(s.WaitFor("readyok"), "");
+    std::string position = "position startpos moves";
+    for (int i = 0; i < 12; i++) {
+        const int moveTime = i < 10 ? 300 : 1000;
+        s.Send(position);
+        const double t0 = Seconds();
+        s.Send("go movetime " + std::to_string(moveTime));
+        const std::string best = s.WaitFor("bestmove", 30);
+        const double ms = (Seconds() - t0) * 1000;
+        ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << best;
+        EXPECT_LT(ms, moveTime) << "move " << i + 1;
+        position += ' ';
+        position += best.substr(9, best.find(' ', 9) - 9);
+    }
+    s.Send("quit");
+    EXPECT_EQ(s.Wait(), 0);
+
+    EngineSession c(IniWithHash(16));
+    c.Send("console");
+    c.Send("st 1");
+    const double t0 = Seconds();
+    c.Send("go");
+    ASSERT_NE(c.WaitFor("Bestmove:", 30), "");
+    EXPECT_LT((Seconds() - t0) * 1000, 1000);
+    c.Send("q");
+    EXPECT_EQ(c.Wait(), 0);
+}
+
 // After "ponderhit" the same reserve holds.
 TEST(GuiClock, PonderhitKeepsTheReserve) {
     EngineSession s(IniWithHash(16));

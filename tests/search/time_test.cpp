@@ -150,6 +150,29 @@ TEST_F(TimeTest, TimerStopsOnMoveTimeOrAllocatedTime) {
     }
 }
 
+// A fixed move time stops the search 30 ms early, or at its half when it is
+// too short for that, so that the answer is out before the time is up; the
+// allotment keeps its whole centiseconds; the earlier limit wins.
+TEST_F(TimeTest, MoveTimeStopsBeforeItIsUp) {
+    struct Case {
+        uint32_t elapsed;
+        int moveTime, allocated;
+        bool up;
+    } cases[] = {
+        {269, 30, 720000, false},  {270, 30, 720000, true},   // 300 ms
+        {969, 100, 720000, false}, {970, 100, 720000, true},  // 1 s
+        {29, 6, 720000, false},    {30, 6, 720000, true},     // 60 ms: still 30 early
+        {19, 4, 720000, false},    {20, 4, 720000, true},     // 40 ms: its half
+        {0, 0, 720000, true},                                 // no time at all
+        {109, 720000, 10, false},  {110, 720000, 10, true},   // allotment of 10 cs, as before
+        {4969, 500, 2000, false},  {4970, 500, 2000, true},   // 5 s move time over 20 s allotted
+        {1009, 500, 100, false},   {1010, 500, 100, true},    // the allotment first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeIsUp(c.elapsed, c.moveTime, c.allocated), c.up)
+            << c.elapsed << " ms, move time " << c.moveTime << ", allotted " << c.allocated;
+}
+
 // A search that begins only after its time ran out clears the flags as it
 // begins: the spent timer raises them again until it is retired.
 TEST_F(TimeTest, SpentTimeStaysSpentUntilTheTimerIsRetired) {
