@@ -36,12 +36,7 @@ static inline bool CutOrRaise(SearchThread& ctx, int depth, int ply, int beta, M
         StoreTT(*ctx.current, uint8_t(depth), uint8_t(ply), BOUND_LOWER, int16_t(score), m);
         return true;
     }
-    if (score > alpha) {
-        alpha = score;
-        bestMove = m;
-        SetLine(out, m, child);
-        pvKnown = true;
-    }
+    RaiseAlpha(score, m, child, alpha, bestMove, pvKnown, out);
     return false;
 }
 

@@ -63,6 +63,18 @@ inline void SetLine(PvLine& out, Move m, const PvLine& child) {
     out.length = uint8_t(n + 1);
 }
 
+// The step after a searched move that beats alpha: it raises alpha and becomes
+// the node's best move, its line the node's line. True when it did.
+inline bool RaiseAlpha(int score, Move m, const PvLine& child, int& alpha, Move& bestMove, bool& pvKnown,
+                       PvLine& out) {
+    if (score <= alpha) return false;
+    alpha = score;
+    bestMove = m;
+    SetLine(out, m, child);
+    pvKnown = true;
+    return true;
+}
+
 // The helper-thread count of a search: the Thread setting, 1 when it is out of range.
 inline int HelperCount() { return Thread >= 1 && Thread <= MAX_THREADS ? Thread : 1; }
 

@@ -34,12 +34,7 @@ uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry
         ctx.current = MakeMove(pos, ttMove);
         const int score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
         ctx.current = pos;
-        if (score > alpha) {
-            alpha = score;
-            best = ttMove;
-            SetLine(out, ttMove, child);
-            pvKnown = true;
-        }
+        RaiseAlpha(score, ttMove, child, alpha, best, pvKnown, out);
     }
 
     // 3. The root list from its last entry to its first.
@@ -64,12 +59,7 @@ uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry
             score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
         }
         ctx.current = pos;
-        if (score > alpha) {
-            alpha = score;
-            best = m;
-            SetLine(out, m, child);
-            pvKnown = true;
-        }
+        RaiseAlpha(score, m, child, alpha, best, pvKnown, out);
     }
 
     // 4. The root result goes to the table (refused when the search was stopped).
