@@ -161,25 +161,41 @@ static int enPassantBest(Position* pos, int* legal, int* epMoves, int* success) 
     return best;
 }
 
+// The en-passant captures of a position, which the tables leave out.
+struct EnPassant {
+    int best;     // the best WDL value among the legal ones
+    int legal;    // legal moves of the position
+    int epMoves;  // legal en-passant captures among them
+};
+
+// The en-passant step of both probes, after the table gave v: false when en
+// passant changes nothing, *result then the probe's answer (v, or 0 when a
+// probe failed); else true with the captures in *ep.
+static bool enPassantStep(Position* pos, int v, int* success, int* result, EnPassant* ep) {
+    *result = v;
+    if (pos->epFile == NO_EP_FILE) return false;
+    *result = 0;
+    if (*success == 0) return false;
+    ep->best = enPassantBest(pos, &ep->legal, &ep->epMoves, success);
+    if (*success == 0) return false;
+    *result = v;
+    return ep->best != -3;
+}
+
 int probeWdl(Position* pos, int* success) {
     // 1. The capture search.
     *success = 1;
     int v = wdlSearch(pos, -2, 2, success);
 
-    // 2. En passant is left out of the tables.
-    if (pos->epFile == NO_EP_FILE) return v;
-    if (*success == 0) return 0;
+    // 2. En passant, which the tables leave out.
+    int result;
+    EnPassant ep;
+    if (!enPassantStep(pos, v, success, &result, &ep)) return result;
 
-    // 3. The legal en-passant captures.
-    int legal, epMoves;
-    const int epBest = enPassantBest(pos, &legal, &epMoves, success);
-    if (*success == 0) return 0;
-
-    // 4. The better of the two, with a stalemate rescued only by en passant.
-    if (epBest == -3) return v;
-    if (epBest >= v) return epBest;
+    // 3. The better of the two, with a stalemate rescued only by en passant.
+    if (ep.best >= v) return ep.best;
     if (v != 0) return v;
-    if (epMoves == legal) return epBest;
+    if (ep.epMoves == ep.legal) return ep.best;
     return 0;
 }
 
@@ -387,13 +403,10 @@ static int dtzProbe(Position* pos, int* success, bool nested) {
     } while (false);
 
     // 7. En passant, which the tables leave out.
-    if (pos->epFile == NO_EP_FILE) return v;
-    if (*success == 0) return 0;
-    int legal, epMoves;
-    const int epBest = enPassantBest(pos, &legal, &epMoves, success);
-    if (*success == 0) return 0;
-    if (epBest == -3) return v;
-    int e = wdlToDtz[epBest + 2];
+    int result;
+    EnPassant ep;
+    if (!enPassantStep(pos, v, success, &result, &ep)) return result;
+    int e = wdlToDtz[ep.best + 2];
     if (v < -100) {
         if (e >= 0) v = e;
     } else if (v < 0) {
@@ -402,7 +415,7 @@ static int dtzProbe(Position* pos, int* success, bool nested) {
         if (e > 0) v = e;
     } else if (v > 0) {
         if (e == 1) v = e;
-    } else if (e >= 0 || epMoves == legal) {
+    } else if (e >= 0 || ep.epMoves == ep.legal) {
         v = e;
     }
     return v;
