@@ -13,6 +13,7 @@
 #include "frontend/benchmark.h"
 #include "frontend/commands.h"
 #include "frontend/diagnostics.h"
+#include "frontend/identity.h"
 #include "frontend/output.h"
 #include "frontend/setup.h"
 #include "platform/platform.h"
@@ -172,11 +173,11 @@ static void Dispatch(const std::string& line) {
 
 int ConsoleLoop() {
     SetUpTables();
-    Out("\nWelcome in corvanite\n");
+    Out("\nWelcome in %s\n", ENGINE_NAME);
     Out("type \"help\" to show commands list\n");
     std::string line;
     for (;;) {
-        Out("\ncorvanite> ");
+        Out("\n%s> ", ENGINE_NAME);
         if (!ReadLine(line)) return 1;  // the end of input ends the program
         // No command word starts with q, so this is the "nothing matched" rule.
         if (!line.empty() && line[0] == 'q') return 1;

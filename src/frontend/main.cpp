@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "frontend/commands.h"
 #include "frontend/console.h"
+#include "frontend/identity.h"
 #include "frontend/protocol.h"
 #include "frontend/searchbench.h"
 #include "frontend/uci.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return PerftCommand(argc, argv);
     if (argc > 1 && strcmp(argv[1], "bench") == 0) return BenchCommand(argc, argv);
 
-    Out("%s\ncorvanite chess engine by Quenholt\nVersion %s\n\n", RULE, "1.0");
+    Out("%s\n%s chess engine by %s\nVersion %s\n\n", RULE, ENGINE_NAME, ENGINE_AUTHOR, ENGINE_VERSION);
     LoadSettings(SettingsFile().c_str());
     mainThread.current = NewGame(mainThread);
     Out("%s\n\n", RULE);

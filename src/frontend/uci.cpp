@@ -13,6 +13,7 @@
 #include "book/book.h"
 #include "config/config.h"
 #include "frontend/commands.h"
+#include "frontend/identity.h"
 #include "frontend/output.h"
 #include "frontend/ponder.h"
 #include "frontend/protocol.h"
@@ -237,8 +238,8 @@ static void Go(const std::string& line) {
 //   q            1   end the program
 // Everything else (uci, setoption, stop, ponderhit, ...) is ignored.
 int UciLoop() {
-    Out("id name corvanite\n");
-    Out("id author Quenholt\n");
+    Out("id name %s\n", ENGINE_NAME);
+    Out("id author %s\n", ENGINE_AUTHOR);
     Out("option name Ponder type check default true\n");
     Out("option name OwnBook type check default true\n");
     SetUpTables();
