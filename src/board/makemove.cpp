@@ -45,7 +45,7 @@ Position* MakeMove(Position* p, Move m) {
     switch (kind) {
         case KIND_PAWN:
             stm ^= fromTo;
-            b0 ^= fromTo;
+            TogglePiece(b0, b1, b2, PAWN, fromTo);
             k ^= own[PAWN][from] ^ own[PAWN][to];
             break;
         case KNIGHT:
@@ -58,15 +58,14 @@ Position* MakeMove(Position* p, Move m) {
             break;
         case ROOK:
             stm ^= fromTo;
-            b2 ^= fromTo;
+            TogglePiece(b0, b1, b2, ROOK, fromTo);
             castle &= CASTLE_KEEP.leave[from];
             k ^= own[ROOK][from] ^ own[ROOK][to];
             reversible = true;
             break;
         case KING:
             stm ^= fromTo;
-            b1 ^= fromTo;
-            b2 ^= fromTo;
+            TogglePiece(b0, b1, b2, KING, fromTo);
             castle &= CASTLE_OPP;
             k ^= own[KING][from] ^ own[KING][to];
             reversible = true;
@@ -107,20 +106,20 @@ Position* MakeMove(Position* p, Move m) {
             break;
         }
         case KIND_SHORT_CASTLE:
-            ToggleCastling(stm, b0, b1, b2, SHORT_CASTLE_KING, SHORT_CASTLE_ROOK);
+        case KIND_LONG_CASTLE: {
+            // The king leaves e1, the rook its corner; each lands beside the other.
+            const bool isShort = kind == KIND_SHORT_CASTLE;
+            const int kingTo = isShort ? G1 : C1, rookFrom = isShort ? H1 : A1, rookTo = isShort ? F1 : D1;
+            ToggleCastling(stm, b0, b1, b2, isShort ? SHORT_CASTLE_KING : LONG_CASTLE_KING,
+                           isShort ? SHORT_CASTLE_ROOK : LONG_CASTLE_ROOK);
             castle &= CASTLE_OPP;
-            k ^= own[KING][E1] ^ own[KING][G1] ^ own[ROOK][H1] ^ own[ROOK][F1];
+            k ^= own[KING][E1] ^ own[KING][kingTo] ^ own[ROOK][rookFrom] ^ own[ROOK][rookTo];
             reversible = true;
             break;
-        case KIND_LONG_CASTLE:
-            ToggleCastling(stm, b0, b1, b2, LONG_CASTLE_KING, LONG_CASTLE_ROOK);
-            castle &= CASTLE_OPP;
-            k ^= own[KING][E1] ^ own[KING][C1] ^ own[ROOK][A1] ^ own[ROOK][D1];
-            reversible = true;
-            break;
+        }
         case KIND_EN_PASSANT:
             stm ^= fromTo;
-            b0 ^= fromTo;
+            TogglePiece(b0, b1, b2, PAWN, fromTo);
             b0 &= ~Bit(to - 8);
             k ^= own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][TurnSquare(to - 8)];
             break;
