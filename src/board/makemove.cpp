@@ -28,6 +28,8 @@ static constexpr CastleKeep CASTLE_KEEP;
 }
 
 Position* MakeMove(Position* p, Move m) {
+    // Every caller hands a move of the generators or one it has checked.
+    assert(MoveIsPseudoLegal(*p, m));
     CountNode();
     Position* q = p + 1;
     *q = *p;

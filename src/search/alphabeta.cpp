@@ -1,4 +1,6 @@
 // The principal-variation search below the root.
+#include <cassert>
+
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "config/config.h"
@@ -42,6 +44,15 @@ static inline bool CutOrRaise(SearchThread& ctx, int depth, int ply, int beta, M
 
 // Score of the context's position for the side to move, searched to depth.
 int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out) {
+    // The window holds a score, the ply (0 for a node searched as a root)
+    // leaves room for the quiescence below, and the depth is one the table
+    // can keep. The window is never empty but
+    // at ply 1: the root searches on after a move fails high, and a later move
+    // that beats that one is searched again with an empty window, which the
+    // mate-distance step answers at once.
+    assert(-INFINITE_SCORE <= alpha && beta <= INFINITE_SCORE && (alpha < beta || ply == 1));
+    assert(ply >= 0 && ply <= MAX_AB_PLY + 1);
+    assert(depth >= 0 && depth <= TT_MAX_STORE_DEPTH);
     Position* const pos = ctx.current;
     // The table is probed below; its bucket loads while the checks run.
     PrefetchTT(pos->key);
@@ -71,6 +82,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     if (alpha < ply - MATE) alpha = ply - MATE;
     if (beta > MATE - ply) beta = MATE - ply;
     if (alpha >= beta) return int16_t(alpha);
+    // A zero window off the principal variation stays one.
+    assert(pvNode || beta == alpha + 1);
 
     // 8. Transposition table: only an upper bound ends the node.
     uint64_t data = 0;

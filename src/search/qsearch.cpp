@@ -1,11 +1,14 @@
 // Quiescence search: captures, promotions and early quiet checks below the horizon.
+#include <cassert>
+
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
 #include "search/searchcore.h"
 
 // Score of m for the side to move: the child searched, or beta when the
-// search is being stopped, or the static score at the ply limit.
+// search is being stopped or the node already holds beta, or the static score
+// at the ply limit.
 static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta, int best) {
     Position* pos = ctx.current;
     ctx.current = MakeMove(pos, m);
@@ -14,6 +17,10 @@ static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta
         score = beta;
     } else if (ply + 1 >= MAX_PLY) {
         score = -Evaluate(*ctx.current, ctx.pawnTable);
+    } else if (best >= beta) {
+        // In check with the static score at or above beta: the node answers
+        // best after its first evasion, and the child's window would be empty.
+        score = beta;
     } else {
         score = -QSearch(ctx, depth - 1, ply + 1, -beta, -best);
     }
@@ -24,6 +31,11 @@ static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta
 // Score of the context's position for the side to move, resolving captures
 // (and checks on the first two levels) before trusting the evaluation.
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
+    // The window holds a score; the depth counts down from the horizon; the
+    // ply stays below the end of the search line.
+    assert(-INFINITE_SCORE <= alpha && alpha < beta && beta <= INFINITE_SCORE);
+    assert(depth <= 0);
+    assert(ply >= 0 && ply < MAX_PLY);
     // 1. Mate-distance bounds.
     if (alpha < ply - MATE) alpha = ply - MATE;
     if (beta > MATE - ply) beta = MATE - ply;

@@ -102,20 +102,32 @@ TEST(MakeMove, RepetitionScanStopsAtTheFirstRecord) {
     EXPECT_EQ(st.current->repeats, 0);
 }
 
+// A word that is no move: debug builds stop at MakeMove's assert; a release
+// build writes an unchanged copy, the same side still to move.
 TEST(MakeMove, UnknownKindCopiesThePosition) {
-    Game g;
-    g.Play("e2e4");
-    Position* q = MakeMove(g.st.current, 0);
-    EXPECT_TRUE(SamePosition(*q, g.Now()));
-    EXPECT_EQ(q->repeats, 0);
-    EXPECT_EQ(q->blackToMove, 1u);
-    q = MakeMove(g.st.current, MoveWord(KING + 1, E2, E3, 0));
-    EXPECT_TRUE(SamePosition(*q, g.Now()));
     // A promotion word without a piece (e7e8) or to a king leaves no board without its pawn.
-    Game promo("2k5/4P3/8/8/8/8/8/4K3 w - - 0 1");
-    for (int piece : {0, 1, 6, 7}) {
-        q = MakeMove(promo.st.current, MoveWord(KIND_PROMOTION, E7, E8, piece));
-        EXPECT_TRUE(SamePosition(*q, promo.Now())) << piece;
+    const char* const promoFen = "2k5/4P3/8/8/8/8/8/4K3 w - - 0 1";
+    struct {
+        const char* fen;
+        const char* moves;
+        Move m;
+    } cases[] = {
+        {START_FEN, "e2e4", 0},
+        {START_FEN, "e2e4", MoveWord(KING + 1, E2, E3, 0)},
+        {promoFen, nullptr, MoveWord(KIND_PROMOTION, E7, E8, 0)},
+        {promoFen, nullptr, MoveWord(KIND_PROMOTION, E7, E8, 1)},
+        {promoFen, nullptr, MoveWord(KIND_PROMOTION, E7, E8, 6)},
+        {promoFen, nullptr, MoveWord(KIND_PROMOTION, E7, E8, 7)},
+    };
+    for (auto& c : cases) {
+        Game g(c.fen, c.moves);
+        EXPECT_DEBUG_DEATH(MakeMove(g.st.current, c.m), "MoveIsPseudoLegal") << c.fen << " " << c.m;
+#ifdef NDEBUG
+        const Position* q = MakeMove(g.st.current, c.m);
+        EXPECT_TRUE(SamePosition(*q, g.Now())) << c.fen << " " << c.m;
+        EXPECT_EQ(q->repeats, 0);
+        EXPECT_EQ(q->blackToMove, g.Now().blackToMove);
+#endif
     }
 }
 
