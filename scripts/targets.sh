@@ -14,12 +14,13 @@ Target() {
     linux-x86-64) arch=x86-64 ;;
     linux-x86-64-v2) arch=x86-64-v2 ;;
     linux-x86-64-v3) arch=x86-64-v3 ;;
-    linux-arm64 | linux-armv7 | linux-s390x)
+    linux-arm64 | linux-armv7 | linux-i686 | linux-s390x)
         local cpu gnu
         case "$1" in
         linux-arm64) cpu=aarch64 gnu=aarch64-linux-gnu arch=armv8-a ;;
         linux-armv7) cpu=arm gnu=arm-linux-gnueabihf arch="" ;;  # Debian's armhf: ARMv7-A, VFPv3
-        linux-s390x) cpu=s390x gnu=s390x-linux-gnu arch="" ;;
+        linux-i686) cpu=i386 gnu=i686-linux-gnu arch="" ;;  # a 32-bit check build
+        linux-s390x) cpu=s390x gnu=s390x-linux-gnu arch="" ;;  # a big-endian check build
         esac
         toolchain=cmake/$gnu.cmake
         runner="qemu-$cpu -L /usr/$gnu"

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/move.h"
@@ -72,13 +73,16 @@ void StoreTTAt(uint64_t index, const Position& p, uint8_t depth, uint8_t ply, ui
 // Writes DumpHash/dump.csv; moves are written for the side given.
 void DumpTT(uint64_t count, uint32_t blackToMove);
 
-struct PawnEntry {
+// 8-byte aligned on every word size (32-bit x86 aligns uint64_t to 4), so that a
+// table of a given size holds as many entries everywhere.
+struct alignas(8) PawnEntry {
     uint64_t key;
     uint64_t pawns;
     uint64_t passed;
     uint8_t count;
     int16_t score;
 };
+static_assert(sizeof(PawnEntry) == 32);
 
 // A static score and the board it was computed for: the score depends on the
 // men alone, so a record that holds the same planes holds the same score.
@@ -90,14 +94,14 @@ constexpr uint64_t EVAL_CACHE_COUNT = 1ULL << 13;
 
 struct PawnTable {
     PawnEntry* entries;
-    void* block;          // what the allocation returned, to release
-    uint64_t blockBytes;  // its length when it is a mapping, else 0
-    uint64_t count;       // a power of two, 0 when none
+    void* block;        // what the allocation returned, to release
+    size_t blockBytes;  // its length when it is a mapping, else 0
+    uint64_t count;     // a power of two, 0 when none
     // The thread's last scores by key, EVAL_CACHE_COUNT records; null when
     // none could be allocated (the evaluation then always computes).
     EvalEntry* evals;
     void* evalBlock;
-    uint64_t evalBytes;
+    size_t evalBytes;
 };
 
 // Frees and allocates count zeroed records (smaller on failure, said so),

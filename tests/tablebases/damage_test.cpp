@@ -1,7 +1,7 @@
 // Damaged, short and missing table files: the probe fails, says so once, and reads
 // nothing outside the mapping.
+#include <dlfcn.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -30,9 +30,16 @@ std::mutex lock;
 std::map<const void*, Region> regions;
 int count = 0;
 
+// The C library's own calls, which the replacements below stand in front of.
 void* RawMap(void* a, size_t n, int prot, int flags, int fd, off_t off) {
-    long r = syscall(SYS_mmap, a, n, prot, flags, fd, off);
-    return r < 0 && r > -4096 ? MAP_FAILED : reinterpret_cast<void*>(r);
+    using Fn = void* (*)(void*, size_t, int, int, int, off_t);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "mmap"));
+    return real(a, n, prot, flags, fd, off);
+}
+int RawUnmap(void* a, size_t n) {
+    using Fn = int (*)(void*, size_t);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "munmap"));
+    return real(a, n);
 }
 }  // namespace guard
 
@@ -49,7 +56,7 @@ extern "C" void* mmap(void* addr, size_t n, int prot, int flags, int fd, off_t o
     bool guardAfter = guard::count++ % 2 == 0;
     char* data = guardAfter ? region + (pages - n) : region + page;
     if (pread(fd, data, n, 0) != ssize_t(n)) {
-        syscall(SYS_munmap, region, pages + page);
+        guard::RawUnmap(region, pages + page);
         return MAP_FAILED;
     }
     mprotect(guardAfter ? region : region + page, pages, PROT_READ);
@@ -65,10 +72,10 @@ extern "C" int munmap(void* addr, size_t n) {
         if (it != guard::regions.end()) {
             guard::Region r = it->second;
             guard::regions.erase(it);
-            return int(syscall(SYS_munmap, r.start, r.length));
+            return guard::RawUnmap(r.start, r.length);
         }
     }
-    return int(syscall(SYS_munmap, addr, n));
+    return guard::RawUnmap(addr, n);
 }
 #endif
 
@@ -172,38 +179,19 @@ TEST(TablebaseDamage, BrokenWdlFileIsRefusedOnce) {
     }
 }
 
-TEST(TablebaseDamage, BrokenDtzFileFailsOnlyTheDtzProbe) {
-    std::string good = ReadFile(DATA + "/syzygy/KQvK.rtbz");
-    for (size_t cut : {size_t(0), size_t(5), size_t(9), size_t(40), good.size() / 2}) {
-        std::string bytes = good.substr(0, cut);
-        Folder f("KQvK.rtbz", &bytes);
-        Probe first = ProbeDtz(KQK_WHITE);
-        EXPECT_EQ(first.success, 0) << cut;
-        EXPECT_EQ(first.out, "Corrupted table.\n") << cut;
-        Probe second = ProbeDtz(KQK_WHITE);
-        EXPECT_EQ(second.success, 0) << cut;
-        EXPECT_EQ(second.out, "") << cut;
-        Probe wdl = ProbeWdl(KQK_WHITE);
-        EXPECT_EQ(wdl.success, 1) << cut;
-        EXPECT_EQ(wdl.value, 2) << cut;
-    }
+// The first probe fails saying why; the next fails without a word.
+void ExpectFailsOnce(Probe (*probe)(const char*), const char* fen, const std::string& message,
+                     const std::string& what) {
+    Probe first = probe(fen);
+    EXPECT_EQ(first.success, 0) << what;
+    EXPECT_EQ(first.out, message) << what;
+    Probe second = probe(fen);
+    EXPECT_EQ(second.success, 0) << what;
+    EXPECT_EQ(second.out, "") << what;
 }
 
-TEST(TablebaseDamage, MissingDtzFileIsReportedOnceAndTheEngineGoesOn) {
-    Folder f("KRvK.rtbz", nullptr);
-    const char* fen = "8/8/8/3k4/8/8/1R6/K7 w - - 0 1";
-    Probe first = ProbeDtz(fen);
-    EXPECT_EQ(first.success, 0);
-    EXPECT_EQ(first.out, "Could not open " + f.dir.path + "/KRvK.rtbz for reading.\n");
-    Probe second = ProbeDtz(fen);
-    EXPECT_EQ(second.success, 0);
-    EXPECT_EQ(second.out, "");
-    Probe wdl = ProbeWdl(fen);
-    EXPECT_EQ(wdl.success, 1);
-    EXPECT_EQ(wdl.value, 2);
-
-    // The root ranking gives up and leaves the list as it was.
-    Game g(fen);
+// A failed root ranking leaves the move list and its end as they were and returns false.
+void ExpectRootListUntouched(Game& g, const std::string& message) {
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateLegal(*g.pos(), list);
     for (MoveEntry* e = list; e < end; e++) e->info = 7;
@@ -213,9 +201,54 @@ TEST(TablebaseDamage, MissingDtzFileIsReportedOnceAndTheEngineGoesOn) {
     int16_t score = 123;
     CaptureStdout();
     EXPECT_FALSE(RootProbe(g.pos(), list, &score, &newEnd, g.st.positionStack));
-    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(GetCapturedStdout(), message);
     EXPECT_EQ(newEnd, end);
     EXPECT_EQ(memcmp(copy, list, sizeof list), 0);
+}
+
+const char* KRK = "8/8/8/3k4/8/8/1R6/K7 w - - 0 1";
+
+TEST(TablebaseDamage, BrokenDtzFileFailsOnlyTheDtzProbe) {
+    std::string good = ReadFile(DATA + "/syzygy/KQvK.rtbz");
+    for (size_t cut : {size_t(0), size_t(5), size_t(9), size_t(40), good.size() / 2}) {
+        std::string bytes = good.substr(0, cut);
+        Folder f("KQvK.rtbz", &bytes);
+        ExpectFailsOnce(ProbeDtz, KQK_WHITE, "Corrupted table.\n", "cut at " + std::to_string(cut));
+        Probe wdl = ProbeWdl(KQK_WHITE);
+        EXPECT_EQ(wdl.success, 1) << cut;
+        EXPECT_EQ(wdl.value, 2) << cut;
+    }
+}
+
+// A table file missing from the start or gone after the folder was read: the probe that needs
+// it is refused once with the file's name; without a DTZ file its WDL partner still answers.
+TEST(TablebaseDamage, MissingFileIsReportedOnceAndTheEngineGoesOn) {
+    struct Case {
+        const char* file;
+        bool vanished;  // removed after the folder was read
+        Probe (*probe)(const char*);
+    } cases[] = {
+        {"KRvK.rtbz", false, ProbeDtz},
+        {"KRvK.rtbz", true, ProbeDtz},
+        {"KRvK.rtbw", true, ProbeWdl},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            std::string(c.file) + (c.vanished ? " gone after the folder was read" : " missing");
+        Folder f(c.vanished ? "" : c.file, nullptr);
+        if (c.vanished) {
+            ASSERT_EQ(unlink(f.dir.File(c.file).c_str()), 0) << what;
+        }
+        ExpectFailsOnce(c.probe, KRK, "Could not open " + f.dir.File(c.file) + " for reading.\n", what);
+        if (c.probe == ProbeDtz) {
+            Probe wdl = ProbeWdl(KRK);
+            EXPECT_EQ(wdl.success, 1) << what;
+            EXPECT_EQ(wdl.value, 2) << what;
+            // The root ranking gives up and leaves the list as it was.
+            Game g(KRK);
+            ExpectRootListUntouched(g, "");
+        }
+    }
 }
 
 // The root answers without its DTZ table (taking the knight wins); the quiet moves that
@@ -232,30 +265,8 @@ TEST(TablebaseDamage, RootRankingThatFailsOnALaterMoveLeavesTheListAlone) {
     int success;
     EXPECT_EQ(probeDtz(g.pos(), &success), 1);
     EXPECT_NE(success, 0);
-    MoveEntry list[MAX_MOVES];
-    MoveEntry* end = GenerateLegal(*g.pos(), list);
-    for (MoveEntry* e = list; e < end; e++) e->info = 7;
-    MoveEntry copy[MAX_MOVES];
-    memcpy(copy, list, sizeof list);
-    MoveEntry* newEnd = end;
-    int16_t score = 123;
-    EXPECT_FALSE(RootProbe(g.pos(), list, &score, &newEnd, g.st.positionStack));
-    std::string out = GetCapturedStdout();
-    EXPECT_EQ(out, "Could not open " + dir.path + "/KRvKN.rtbz for reading.\n");
-    EXPECT_EQ(newEnd, end);
-    EXPECT_EQ(memcmp(copy, list, sizeof list), 0);
-}
-
-TEST(TablebaseDamage, WdlFileThatVanishedAfterRegistration) {
-    Folder f("", nullptr);
-    ASSERT_EQ(unlink(f.dir.File("KRvK.rtbw").c_str()), 0);
-    const char* fen = "8/8/8/3k4/8/8/1R6/K7 w - - 0 1";
-    Probe first = ProbeWdl(fen);
-    EXPECT_EQ(first.success, 0);
-    EXPECT_EQ(first.out, "Could not open " + f.dir.path + "/KRvK.rtbw for reading.\n");
-    Probe second = ProbeWdl(fen);
-    EXPECT_EQ(second.success, 0);
-    EXPECT_EQ(second.out, "");
+    GetCapturedStdout();
+    ExpectRootListUntouched(g, "Could not open " + dir.path + "/KRvKN.rtbz for reading.\n");
 }
 
 // Positions of KPvK for both sides to move and all pawn files.
