@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/move.h"
@@ -41,6 +42,12 @@ extern Move ponderMove;
 inline uint64_t PackResult(Move m, int16_t score) { return uint64_t(m) | (uint64_t(uint16_t(score)) << 32); }
 inline Move ResultMove(uint64_t r) { return Move(r & 0xFFFFFFFFu); }
 inline int16_t ResultScore(uint64_t r) { return int16_t(uint16_t(r >> 32)); }
+
+// Stack of a helper search thread. A line of the search takes about 5 KB a ply
+// (a 512-entry move list in each frame), and the deepest it can make, alpha-beta
+// to ply 64 and quiescence on to ply 128, some 700 KB; the deepest measured
+// lines take a third of that.
+constexpr size_t HELPER_STACK_BYTES = size_t(2) << 20;
 
 // Best move and score for the game position of main; 0 when it has no legal move.
 uint64_t Think(SearchThread& main);

@@ -135,6 +135,3 @@ void* HelperSearch(void* ctx);
 // How helper threads are created; tests replace it to make creation fail.
 typedef int (*ThreadCreateFn)(pthread_t*, size_t, void* (*)(void*), void*);
 extern ThreadCreateFn helperThreadCreate;
-
-// Stack size of a helper thread: deep lines of 512-entry move lists.
-constexpr size_t HELPER_STACK_BYTES = size_t(32) << 20;

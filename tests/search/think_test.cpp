@@ -1,11 +1,14 @@
 // Iterative deepening, the root search and the helper threads.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "search_fixture.h"
 
 namespace {
@@ -222,6 +225,75 @@ TEST_F(SearchThink, SmpHelperDepthsAndTables) {
     StopSearch.store(true);
     SearchAborted.store(false);
     EXPECT_FALSE(RunHelpers(mainThread, &result, &line));
+}
+
+// Helper stacks painted with a byte pattern before the helper starts, so that
+// the deepest byte a search wrote can be found afterwards.
+constexpr uint8_t PAINT = 0xA5;
+struct PaintedStack {
+    uint8_t* base = nullptr;
+    size_t bytes = 0;
+};
+PaintedStack paintedStacks[MAX_THREADS];
+
+int StartOnPaintedStack(pthread_t* t, size_t stack, void* (*f)(void*), void* arg) {
+    PaintedStack& p = paintedStacks[static_cast<SearchThread*>(arg)->threadNumber - 1];
+    if (!p.base) {
+        p.bytes = ThreadStackBytes(stack);
+        void* m = mmap(nullptr, p.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return EAGAIN;
+        p.base = static_cast<uint8_t*>(m);
+        memset(p.base, PAINT, p.bytes);
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, p.base, p.bytes);
+    const int error = pthread_create(t, &attr, f, arg);
+    pthread_attr_destroy(&attr);
+    return error;
+}
+
+// Bytes of the stack that a search has written (stacks grow down).
+size_t StackUsed(const PaintedStack& p) {
+    size_t untouched = 0;
+    while (untouched < p.bytes && p.base[untouched] == PAINT) untouched++;
+    return p.bytes - untouched;
+}
+
+// A helper's stack holds the deepest lines with room to spare: deep searches
+// of a middlegame and of two endgames with long lines (about 200 KB for 40
+// plies in a release build) use under a quarter of it. The deepest the search
+// can go is bounded (alpha-beta to ply 64 with a few nested deepening frames,
+// then quiescence to ply 128) at about 5 KB a ply, some 700 KB in all.
+TEST_F(SearchThink, SmpHelperStackHoldsTheDeepestLines) {
+    helperThreadCreate = StartOnPaintedStack;
+    const struct {
+        const char* fen;
+        int depth;
+    } cases[] = {
+        {MIDDLEGAME, 9},
+        {"8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1", 36},  // locked pawns: lines to the ply limit
+        {"8/8/1k6/8/8/1K6/1P6/8 w - - 0 1", 30},
+    };
+    size_t used = 0;
+    int seldepth = 0;
+    for (const auto& c : cases) {
+        Search(c.fen, c.depth, 2);
+        for (int i = 0; i < 2; i++) {
+            used = std::max(used, StackUsed(paintedStacks[i]));
+            seldepth = std::max(seldepth, int(helperThreads[i].seldepth));
+        }
+    }
+    printf("deepest helper stack: %zu KB of %zu KB, alpha-beta plies to %i\n", used >> 10,
+           paintedStacks[0].bytes >> 10, seldepth);
+    EXPECT_GE(seldepth, 36);
+    EXPECT_LT(used, ThreadStackBytes(HELPER_STACK_BYTES) / 4);
+    helperThreadCreate = StartThread;
+    for (PaintedStack& p : paintedStacks)
+        if (p.base) {
+            munmap(p.base, p.bytes);
+            p = PaintedStack{};
+        }
 }
 
 TEST_F(SearchThink, SmpThreadCreationFailures) {
