@@ -1,19 +1,26 @@
 #!/bin/bash
 # Strength of the speed work: a build from before it against the build after
-# it, and each against Debian's gnuchess and glaurung, at 10+0.1 s through the
-# shared match runner with the shared openings. Corvanite runs on one thread
-# without its book; the peers on one thread with their own books off. Prints
-# each pairing's score and Elo with its 95% margin, and the faults (illegal
-# moves, time forfeits, hangs, crashes), which must all be 0.
+# it, and each against Debian's gnuchess and glaurung, at 10+0.1 s under
+# fastchess, the match runner engine testers use, with the shared openings.
+# new-old stops early at its SPRT bound (a change is proven either way);
+# the peer pairings play GAMES games. Corvanite runs on one thread without its
+# book; the peers on one thread with their own books off. Prints each
+# pairing's fastchess summary, then a table of every pairing with its score,
+# Elo and the faults (time losses, illegal moves, disconnects, stalls) of
+# corvanite apart from the peer's, which must be 0.
 #
 # Usage: bench/gauntlet.sh OLD NEW [pairing ...]
 #   OLD, NEW  the two corvanite binaries
 #   pairing   new-old old-gnuchess new-gnuchess old-glaurung new-glaurung
 #             (default: all five, in that order); "table" prints the results
 #             of the logs already in OUT
-# Environment: GAMES (200 per pairing), CONCURRENCY (6), TC (10+0.1),
-#   OUT (folder for the logs, default a new folder under $TMPDIR or /tmp)
-# Needs: python3, stockfish (the referee), gnuchess, glaurung.
+# Environment: FASTCHESS (the runner, default ../shared/tools/fastchess/fastchess
+#   beside the checkout, else fastchess on the PATH), OPENINGS (an EPD file,
+#   default the one beside the runner), GAMES (200 per pairing, the most for
+#   new-old), CONCURRENCY (6), TC (10+0.1), SPRT (fastchess's -sprt settings of
+#   new-old, default "elo0=0 elo1=5 alpha=0.05 beta=0.05"; "none" plays all
+#   GAMES), OUT (folder for the logs, default a new folder under $TMPDIR or /tmp)
+# Needs: fastchess, gnuchess, glaurung.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,60 +32,63 @@ shift 2
 PAIRINGS=("$@")
 [ ${#PAIRINGS[@]} -gt 0 ] || PAIRINGS=(new-old old-gnuchess new-gnuchess old-glaurung new-glaurung table)
 SHARED="${CORV_SHARED_DIR:-$ROOT/../shared}"
-MATCH="$SHARED/tools/match.py"
-OPENINGS="$SHARED/tools/openings.epd"
+FASTCHESS="${FASTCHESS:-$SHARED/tools/fastchess/fastchess}"
+[ -x "$FASTCHESS" ] || FASTCHESS="$(command -v fastchess || true)"
+[ -n "$FASTCHESS" ] || { echo "no fastchess: set FASTCHESS to the runner" >&2; exit 2; }
+OPENINGS="${OPENINGS:-$(dirname "$FASTCHESS")/openings.epd}"
 GAMES="${GAMES:-200}"
 CONCURRENCY="${CONCURRENCY:-6}"
 TC="${TC:-10+0.1}"
+SPRT="${SPRT:-elo0=0 elo1=5 alpha=0.05 beta=0.05}"
 OUT="${OUT:-$(mktemp -d)}"
 mkdir -p "$OUT"
 for f in "$OLD" "$NEW" /usr/games/gnuchess /usr/games/glaurung; do
     [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }
 done
-[ -f "$MATCH" ] || { echo "no match runner at $MATCH" >&2; exit 2; }
+[ -f "$OPENINGS" ] || { echo "no openings at $OPENINGS (set OPENINGS)" >&2; exit 2; }
 
 # One settings folder per side of a pairing, so that two corvanites never share one.
 Settings() { BenchSettings "$1" 1 64; }  # folder
 
-Engine() {  # side(a/b) name: the match.py arguments of one engine
-    local s=$1
+Engine() {  # side(a/b) name: the fastchess -engine arguments of one engine
     case "$2" in
-        old) Settings "$OUT/$pairing-$s"; echo "-$s $OLD --cwd-$s $OUT/$pairing-$s --name-$s old" ;;
-        new) Settings "$OUT/$pairing-$s"; echo "-$s $NEW --cwd-$s $OUT/$pairing-$s --name-$s new" ;;
-        gnuchess) echo "-$s /usr/games/gnuchess|--uci --option-$s OwnBook=false --option-$s Hash=64 --name-$s gnuchess" ;;
-        glaurung) echo "-$s /usr/games/glaurung --option-$s Threads=1 --option-$s OwnBook=false --option-$s Hash=64 --name-$s glaurung" ;;
+        old) Settings "$OUT/$pairing-$1"; echo "cmd=$OLD name=old dir=$OUT/$pairing-$1" ;;
+        new) Settings "$OUT/$pairing-$1"; echo "cmd=$NEW name=new dir=$OUT/$pairing-$1" ;;
+        gnuchess) echo "cmd=/usr/games/gnuchess args=--uci name=gnuchess option.OwnBook=false option.Hash=64" ;;
+        glaurung) echo "cmd=/usr/games/glaurung name=glaurung option.Threads=1 option.OwnBook=false option.Hash=64" ;;
     esac
 }
 
+# Each pairing's line from its fastchess output: games, results, Elo and the
+# faults of either side, from the reasons of the finished games.
 Table() {
-    python3 - "$OUT" <<'PY'
-import json, pathlib, sys
-out = pathlib.Path(sys.argv[1])
-print(f"{'pairing':<14} {'games':>5} {'+':>4} {'=':>4} {'-':>4} {'score':>7} {'Elo':>14} {'faults':>7} {'peer faults':>12}")
-total = 0
-for name in ["new-old", "old-gnuchess", "new-gnuchess", "old-glaurung", "new-glaurung"]:
-    log = out / f"{name}.jsonl"
-    if not log.exists():
-        continue
-    lines = [json.loads(l) for l in log.read_text().splitlines() if l.strip()]
-    s = [l for l in lines if l.get("type") == "summary"]
-    if not s:
-        print(f"{name:<14} running, {len(lines)} games so far")
-        continue
-    s = s[-1]
-    # Faults of corvanite (either build) apart from the peer's own.
-    ours = {"A": s["engine_a"] in ("old", "new"), "B": s["engine_b"] in ("old", "new")}
-    faults = sum(v for side, f in s["faults"].items() if ours[side] for v in f.values())
-    peer = sum(v for side, f in s["faults"].items() if not ours[side] for v in f.values())
-    total += faults
-    if s["elo"] is None:
-        elo = "+inf" if s["score_pct"] > 50 else "-inf"
-    else:
-        margin = "inf" if s["elo_95"] is None else f"{s['elo_95']:.0f}"
-        elo = f"{s['elo']:+.0f} +- {margin}"
-    print(f"{name:<14} {s['games']:>5} {s['wins']:>4} {s['draws']:>4} {s['losses']:>4} {s['score_pct']:>6.1f}% {elo:>14} {faults:>7} {peer:>12}")
-print(f"corvanite's faults in all games (illegal moves, time forfeits, hangs, crashes): {total}")
-PY
+    printf '%-14s %5s %4s %4s %4s %7s %18s %7s %12s\n' pairing games + = - score Elo faults "peer faults"
+    local total=0 name
+    for name in new-old old-gnuchess new-gnuchess old-glaurung new-glaurung; do
+        [ -f "$OUT/$name.txt" ] || continue
+        if ! grep -q '^Games:' "$OUT/$name.txt"; then
+            echo "$name running, $(grep -c '^Finished game' "$OUT/$name.txt") games so far"
+            continue
+        fi
+        line=$(awk '
+            # Finished game 3 (new vs old): 0-1 {White loses on time}
+            /^Finished game/ {
+                match($0, /\(.* vs .*\)/); pair = substr($0, RSTART + 1, RLENGTH - 2)
+                split(pair, who, " vs "); white = who[1]; black = who[2]
+                reason = $0; sub(/.*\{/, "", reason); sub(/\}.*/, "", reason)
+                if (reason ~ /loses on time|illegal move|disconnects|stalls|crash/) {
+                    loser = reason ~ /^White/ ? white : black
+                    if (loser == "old" || loser == "new") ours++; else peer++
+                }
+            }
+            /^Elo:/ { elo = $2 " +- " $4; sub(/,$/, "", elo) }
+            /^Games:/ { gsub(/,/, ""); g = $2; w = $4; l = $6; d = $8 }
+            END { printf "%5d %4d %4d %4d %6.1f%% %18s %7d %12d\n", g, w, d, l, g ? 100 * (w + d / 2) / g : 0, elo, ours, peer }
+        ' "$OUT/$name.txt")
+        printf '%-14s %s\n' "$name" "$line"
+        total=$((total + $(echo "$line" | awk '{print $(NF - 1)}')))
+    done
+    echo "corvanite's faults in all games (time losses, illegal moves, disconnects, stalls): $total"
 }
 
 for pairing in "${PAIRINGS[@]}"; do
@@ -87,13 +97,15 @@ for pairing in "${PAIRINGS[@]}"; do
     case "$a:$b" in new:old | old:gnuchess | new:gnuchess | old:glaurung | new:glaurung) ;;
         *) echo "unknown pairing $pairing" >&2; exit 2 ;;
     esac
-    # The gnuchess command has an argument: split it after the word split.
-    args=()
-    for w in $(Engine a "$a") $(Engine b "$b"); do args+=("${w//|/ }"); done
-    echo "== $pairing: $GAMES games at $TC, $CONCURRENCY at once"
-    python3 "$MATCH" "${args[@]}" --tc "$TC" --games "$GAMES" --concurrency "$CONCURRENCY" \
-        --openings "$OPENINGS" --log "$OUT/$pairing.jsonl" --debug-dir "$OUT/$pairing-debug" --quiet \
-        2>"$OUT/$pairing.txt"
-    cat "$OUT/$pairing.txt"
+    stop=()
+    [ "$pairing" = new-old ] && [ "$SPRT" != none ] && stop=(-sprt $SPRT)
+    echo "== $pairing: up to $GAMES games at $TC, $CONCURRENCY at once${stop[*]:+, stopped by SPRT $SPRT}"
+    # From OUT: fastchess saves its state (config.json) in the working folder.
+    # shellcheck disable=SC2046  # the engine arguments are words
+    (cd "$OUT" && "$FASTCHESS" -engine $(Engine a "$a") -engine $(Engine b "$b") \
+        -each tc="$TC" -openings file="$OPENINGS" format=epd order=random \
+        -rounds $(((GAMES + 1) / 2)) -repeat -concurrency "$CONCURRENCY" "${stop[@]}" -recover \
+        -pgnout file="$OUT/$pairing.pgn" >"$OUT/$pairing.txt" 2>&1) || true
+    sed -n '/^Results of/,/^-----/p' "$OUT/$pairing.txt" | tail -n 8
 done
 echo "logs in $OUT"
