@@ -162,6 +162,54 @@ Position* MakeMove(Position* p, Move m) {
     return q;
 }
 
+uint64_t KeyAfter(const Position& p, Move m) {
+    // Any word is read safely: a table move of another position may come here.
+    const int kind = MoveKind(m), from = MoveFrom(m) & 63, to = MoveTo(m) & 63;
+    const uint64_t(*own)[64] = keyPiece + 8 * p.blackToMove;
+    const uint64_t(*opp)[64] = keyPiece + 8 * (p.blackToMove ^ 1);
+    uint8_t castle = p.castle;
+    uint64_t k;
+    switch (kind) {
+        case KIND_PROMOTION:
+        case KIND_CAPTURE_PROMOTION: {
+            const int promo = MovePromo(m);
+            if (promo < KNIGHT || promo > QUEEN) return p.key;
+            k = own[PAWN][from] ^ own[promo][to];
+            if (kind == KIND_CAPTURE_PROMOTION) {
+                k ^= opp[PieceAt(p, to)][TurnSquare(to)];
+                castle &= CASTLE_KEEP.land[to];
+            }
+            break;
+        }
+        case KIND_SHORT_CASTLE:
+            k = own[KING][E1] ^ own[KING][G1] ^ own[ROOK][H1] ^ own[ROOK][F1];
+            castle &= CASTLE_OPP;
+            break;
+        case KIND_LONG_CASTLE:
+            k = own[KING][E1] ^ own[KING][C1] ^ own[ROOK][A1] ^ own[ROOK][D1];
+            castle &= CASTLE_OPP;
+            break;
+        case KIND_EN_PASSANT:
+            k = own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][TurnSquare((to - 8) & 63)];
+            break;
+        default: {
+            // A plain move or a capture: the piece code, with KIND_CAPTURE for a capture.
+            const int piece = kind & ~KIND_CAPTURE;
+            if (kind > KIND_CAPTURE + KING || piece < PAWN || piece > KING) return p.key;
+            k = own[piece][from] ^ own[piece][to];
+            if (piece == ROOK) castle &= CASTLE_KEEP.leave[from];
+            if (piece == KING) castle &= CASTLE_OPP;
+            if (kind & KIND_CAPTURE) {
+                k ^= opp[PieceAt(p, to)][TurnSquare(to)];
+                castle &= CASTLE_KEEP.land[to];
+            }
+        }
+    }
+    k ^= p.key ^ keySide[0] ^ keyEnPassant[p.epFile] ^ keyCastle[p.castle] ^ keyCastle[TurnCastle(castle)];
+    if (kind == KIND_PAWN && to - from == 16) k ^= keyEnPassant[to & 7];
+    return k;
+}
+
 Position* MakeNullMove(Position* p) {
     CountNode();
     Position* q = p + 1;

@@ -7,6 +7,10 @@
 // Writes the successor of *p after m into p + 1 and returns p + 1.
 Position* MakeMove(Position* p, Move m);
 
+// The key MakeMove gives the successor of p after m, without making it: for
+// loading the successor's table entry early.
+uint64_t KeyAfter(const Position& p, Move m);
+
 // Writes p turned to the opponent without a move into p + 1 (the null move).
 Position* MakeNullMove(Position* p);
 

@@ -92,6 +92,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     const int ttBound = ttHit ? TTBound(data) : BOUND_NONE;
     Move ttMove = ttHit ? TTMove(data) : 0;
     if (ttHit && ttScore != TT_UNUSABLE && ttBound == BOUND_UPPER) return ttScore;
+    // The table move's child is probed first: its bucket loads during the
+    // static score, the null move and the legality test.
+    if (ttMove && depth > 0) PrefetchTT(KeyAfter(*pos, ttMove));
 
     // 9. Tablebases (the setting is tested first so that this costs nothing when off).
     if (Syzygy && pos->rule50 == 0 && PopCount(Occupancy(*pos)) <= tbPieces) {
@@ -177,9 +180,13 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // 14. Captures and promotions, best ordering key first.
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateCaptures(*pos, list);
-    while (end > list) {
-        const Move m = PickBestCapture(list, end);
+    // One pick ahead: the next capture's bucket loads while this one is searched.
+    Move next = end > list ? PickBestCapture(list, end) : 0;
+    while (next) {
+        const Move m = next;
+        next = end > list ? PickBestCapture(list, end) : 0;
         if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
+        if (next) PrefetchTT(KeyAfter(*pos, next));
         searched = true;
         ctx.current = MakeMove(pos, m);
         const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
@@ -198,7 +205,11 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     for (MoveEntry* cur = end - 1; cur >= list; cur--) {
         PickQuiet(ctx, ply, cur, list, picker);
         const Move m = cur->move;
-        if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
+        if (m == ttMove) continue;
+        // The child probes the table first: its bucket loads during the
+        // legality test, the copy and the check test.
+        if (!futile) PrefetchTT(KeyAfter(*pos, m));
+        if (MoveIsIllegal(*pos, m)) continue;
         quietCount++;
         searched = true;
         // A futile node searches only the checks: the others count as made
@@ -208,8 +219,6 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
             continue;
         }
         ctx.current = MakeMove(pos, m);
-        // The child probes the table first: its bucket loads during the check test.
-        if (!futile) PrefetchTT(ctx.current->key);
         const bool givesCheck = futile || Checkers(*ctx.current) != 0;
         int score;
         if (!inCheck && !givesCheck && depth >= LMR_MIN_DEPTH && quietCount >= LMR_MIN_QUIETS) {
