@@ -6,7 +6,6 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "book/book.h"
-#include "config/config.h"
 #include "fuzz/fuzz_util.h"
 
 static const char* FENS[] = {
@@ -26,12 +25,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = WriteScratch("book.bin", data, size);
     for (int random = 0; random < 2; random++) {
-        RandBook = random;
         for (const char* fen : FENS) {
             game.current = NewGame(game);
             FUZZ_CHECK(ParseFen(game, fen, nullptr) == 1);
             char text[8] = {};
-            if (BookProbe(path.c_str(), text, fen) == 0) {
+            if (BookProbe(path.c_str(), text, fen, random != 0) == 0) {
                 FUZZ_CHECK(memchr(text, 0, 6) != nullptr);
                 Move m = BookMoveToLegal(*game.current, text);
                 FUZZ_CHECK(m == 0 || IsLegalMove(*game.current, m));
@@ -39,6 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!random) BookList(path.c_str(), fen);
         }
     }
-    RandBook = 0;
     return 0;
 }

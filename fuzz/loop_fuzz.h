@@ -7,9 +7,10 @@
 
 #include "board/position.h"
 #include "config/config.h"
-#include "frontend/protocol.h"
+#include "frontend/output.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 
 constexpr int FUZZ_DEPTH = 2;     // the deepest search an input may ask for
@@ -18,7 +19,7 @@ constexpr int FUZZ_SEARCHES = 4;  // searches per input; later "go" lines are dr
 // The settings of a small engine, the same for every input. The commands that write files in
 // the working folder are among those the rewrites drop.
 inline void ResetEngine(uint32_t mode) {
-    static bool once = (InitBoard(), true);
+    static bool once = (InitBoard(), InstallSearchReport(), true);
     (void)once;
     LoadSettings("");
     MaxDepth = 2;

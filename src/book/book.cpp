@@ -10,7 +10,6 @@
 
 #include "board/makemove.h"
 #include "book/random64.h"
-#include "config/config.h"
 #include "platform/platform.h"
 
 // Copies the next blank-separated field of s into out (at most max characters,
@@ -192,14 +191,14 @@ static FindResult FindEntries(const char* bookFile, uint64_t key, BookEntry* lis
 }
 
 // Picks the book move of fen.
-int BookProbe(const char* bookFile, char* moveText, const char* fen) {
+int BookProbe(const char* bookFile, char* moveText, const char* fen, bool random) {
     BookEntry list[BOOK_MAX_MOVES];
     int count;
     if (FindEntries(bookFile, BookKey(fen), list, &count,
                     "#DEBUG: Too many moves in this position (max=%d)\n") != FIND_OK)
         return 1;
     int pick = 0;
-    if (RandBook) {
+    if (random) {
         // Uniform over the entries; the weights are deliberately not used.
         srand(unsigned(time(nullptr)));
         pick = rand() % count;

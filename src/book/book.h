@@ -30,8 +30,9 @@ int ReadBookEntry(FILE* f, BookEntry* e);
 void BookMoveText(uint16_t move, char* text);
 
 // Writes the text of the book move for fen into moveText (at least 6 bytes):
-// a random entry when RandBook is on, else the first one. 0 = found, 1 = none.
-int BookProbe(const char* bookFile, char* moveText, const char* fen);
+// a random entry when random is set (the RandBook setting), else the first
+// one. 0 = found, 1 = none.
+int BookProbe(const char* bookFile, char* moveText, const char* fen, bool random);
 
 // Prints every book move of fen with its share of the weights; 0 after a
 // listing, 1 otherwise.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "board/position.h"
-#include "search/tt.h"
+#include "eval/pawntable.h"
 
 // Score of p for the side to move.
 int16_t Evaluate(const Position& p, PawnTable& pawns);

@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "config/config.h"
 #include "eval/eval.h"
+#include "eval/pawntable.h"
 #include "frontend/commands.h"
 #include "frontend/selftest.h"
 #include "frontend/tbconsole.h"

@@ -10,10 +10,11 @@
 #include "frontend/commands.h"
 #include "frontend/console.h"
 #include "frontend/identity.h"
-#include "frontend/protocol.h"
+#include "frontend/output.h"
 #include "frontend/searchbench.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 
 static const char* INI_NAME = "corvanite.ini";
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
     InitBoard();
+    InstallSearchReport();
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return PerftCommand(argc, argv);
     if (argc > 1 && strcmp(argv[1], "bench") == 0) return BenchCommand(argc, argv);
 

@@ -1,5 +1,4 @@
-// The lines that report a search, in console and UCI form. Built into the output
-// library (corv_output) below the search, which prints each iteration with it.
+// The lines that report a search, in console and UCI form.
 // Every line is formatted whole and written with one Out, so that nothing
 // another thread prints can land inside it.
 #include "frontend/output.h"
@@ -10,8 +9,8 @@
 
 #include "board/move.h"
 #include "config/config.h"
-#include "frontend/protocol.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 
 // Scores this near a mate are shown as the moves to it.
 constexpr int MATE_SHOWN = MATE - 1000;
@@ -119,3 +118,5 @@ void PrintBestMove(uint64_t result, Move ponder) {
             Out("Bestmove: %s   Score: %d    Knps: %.0f\n", bestText, score, knps);
     }
 }
+
+void InstallSearchReport() { searchReport.iteration = PrintSearchInfo; }

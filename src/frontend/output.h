@@ -1,10 +1,14 @@
-// The lines that report a search, in console and UCI form. Built into the output
-// library (corv_output) below the search, which prints each iteration with it.
+// The lines that report a search, in console and UCI form. The search reports
+// each iteration through the interface it declares (SearchReport); the front
+// end installs PrintSearchInfo there.
 #pragma once
 #include <cstdint>
 
 #include "board/move.h"
 #include "search/search.h"
+
+// Installs PrintSearchInfo as the search's iteration report; start-up calls it.
+void InstallSearchReport();
 
 // One progress line after an iteration (ctx gives the depth and the root position).
 void PrintSearchInfo(const SearchThread& ctx, uint64_t result, const PvLine& pv);

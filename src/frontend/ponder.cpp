@@ -8,8 +8,8 @@
 #include "board/position.h"
 #include "config/config.h"
 #include "frontend/commands.h"
-#include "frontend/protocol.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 #include "search/time.h"
 

@@ -7,8 +7,9 @@
 #include "board/fen.h"
 #include "board/move.h"
 #include "config/config.h"
-#include "frontend/protocol.h"
+#include "eval/pawntable.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 #include "search/tt.h"
 

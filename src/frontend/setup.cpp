@@ -1,6 +1,7 @@
 #include "frontend/setup.h"
 
 #include "config/config.h"
+#include "eval/pawntable.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "tablebases/tablebases.h"

@@ -12,13 +12,14 @@
 #include "board/move.h"
 #include "book/book.h"
 #include "config/config.h"
+#include "eval/pawntable.h"
 #include "frontend/commands.h"
 #include "frontend/identity.h"
 #include "frontend/output.h"
 #include "frontend/ponder.h"
-#include "frontend/protocol.h"
 #include "frontend/setup.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 #include "search/time.h"
 #include "search/tt.h"
@@ -182,7 +183,7 @@ static void Go(const std::string& line) {
     if (!infiniteMode.load() && Book && searchAge <= BOOK_AGE_LIMIT) {
         char fen[128], text[8] = {};
         WriteFen(*mainThread.current, fen);
-        if (BookProbe(BookFile, text, fen) == 0) {
+        if (BookProbe(BookFile, text, fen, RandBook != 0) == 0) {
             Move m = BookMoveToLegal(*mainThread.current, text);
             if (m) {
                 result = PackResult(m, 0);

@@ -92,6 +92,8 @@ void Out(const char* fmt, ...) {
     OutRaw(big.data(), size_t(n));
 }
 
+uint64_t tableAllocLimit = UINT64_MAX;
+
 void* AllocateSmallTable(uint64_t bytes, TableMemory* block) {
     void* raw = calloc(1, size_t(bytes) + 64);
     if (!raw) return nullptr;

@@ -88,6 +88,18 @@ struct TableMemory {
 void* AllocateTableMemory(uint64_t bytes, TableMemory* block);
 void FreeTableMemory(TableMemory& block);
 
+// Largest request a table allocation (the hash table, a pawn table) may make,
+// in bytes; tests lower it to reach the tables' fallbacks without exhausting
+// the machine.
+extern uint64_t tableAllocLimit;
+
+// AllocateTableMemory held to tableAllocLimit: null for 0 bytes or more than the limit.
+inline void* AllocateTable(uint64_t bytes, TableMemory* block) {
+    *block = TableMemory{};
+    if (bytes == 0 || bytes > tableAllocLimit) return nullptr;
+    return AllocateTableMemory(bytes, block);
+}
+
 // A read-only mapping of a whole file; data is null when the file cannot be
 // opened or mapped, and the status says which step failed.
 struct MappedFile {

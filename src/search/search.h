@@ -9,6 +9,8 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "board/score.h"
+#include "eval/pawntable.h"
+#include "search/flags.h"
 #include "search/tt.h"
 
 // The per-thread search context; the main one holds the game.
@@ -31,9 +33,6 @@ struct SearchThread : PositionStack {
 extern SearchThread mainThread;                  // the game
 extern SearchThread helperThreads[MAX_THREADS];  // helper i uses helperThreads[i - 1]
 
-extern std::atomic<bool> StopSearch;     // stop the whole search now
-extern std::atomic<bool> SearchAborted;  // the current iteration is over
-
 extern PvLine bestLine;  // winner's line of the last finished iteration
 extern uint8_t winnerSeldepth;
 extern Move ponderMove;
@@ -51,3 +50,13 @@ constexpr size_t HELPER_STACK_BYTES = size_t(2) << 20;
 
 // Best move and score for the game position of main; 0 when it has no legal move.
 uint64_t Think(SearchThread& main);
+
+// How the search reports: the front end installs its printers before the first
+// search; an entry left null reports nothing.
+struct SearchReport {
+    // After each iteration Think accepts, and once for a single root move: the
+    // packed result and the best line; ctx gives the depth, the selective depth
+    // and the root position.
+    void (*iteration)(const SearchThread& ctx, uint64_t result, const PvLine& line);
+};
+extern SearchReport searchReport;

@@ -1,7 +1,6 @@
 // Iterative deepening with aspiration windows, and the root search.
 #include "board/makemove.h"
 #include "config/config.h"
-#include "frontend/output.h"
 #include "platform/platform.h"
 #include "search/searchcore.h"
 #include "tablebases/tablebases.h"
@@ -81,6 +80,11 @@ static void ListRootMoves(SearchThread& main) {
     for (MoveEntry* e = main.rootList; e < main.rootEnd; e++) e->info = 0;
 }
 
+// Hands an iteration's result to the front end's report, when it installed one.
+static void ReportIteration(const SearchThread& main, uint64_t result, const PvLine& line) {
+    if (searchReport.iteration) searchReport.iteration(main, result, line);
+}
+
 static void RecordElapsed() { timeControl.elapsed = int32_t(NowMs() - timeControl.start); }
 
 // Best move and score for the game position of main; 0 when it has no legal move.
@@ -147,7 +151,7 @@ uint64_t Think(SearchThread& main) {
         one.length = 1;
         one.moves[0] = bestMove;
         bestLine = one;
-        PrintSearchInfo(main, PackResult(bestMove, int16_t(score)), one);
+        ReportIteration(main, PackResult(bestMove, int16_t(score)), one);
         RecordElapsed();
         return PackResult(bestMove, int16_t(score));
     }
@@ -180,7 +184,7 @@ uint64_t Think(SearchThread& main) {
         }
         const int reported = (tbRoot && s < tbScore) ? tbScore : s;
         score = reported;
-        PrintSearchInfo(main, PackResult(bestMove, int16_t(reported)), bestLine);
+        ReportIteration(main, PackResult(bestMove, int16_t(reported)), bestLine);
 
         if (reported == tbScore) {
             alpha = -INFINITE_SCORE;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "frontend/protocol.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 
 // What one timer watches. The timer keeps its own copy, so that the front end

@@ -1,6 +1,4 @@
-// The shared transposition table and the per-thread pawn tables. Built into the
-// tables library (corv_tables) below the evaluation, whose pawn cache lives here;
-// it uses only the board and the settings.
+// The shared transposition table.
 #include "search/tt.h"
 
 #include <cinttypes>
@@ -15,22 +13,10 @@
 TTEntry* tt = nullptr;
 uint64_t ttCount = 0;
 
-uint64_t tableAllocLimit = UINT64_MAX;
-
-// Smallest tables the fallback tries before giving up.
-static constexpr uint64_t TT_MIN_COUNT = 1ULL << 16;    // 1 MiB of entries
-static constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
+// Smallest table the fallback tries before giving up.
+static constexpr uint64_t TT_MIN_COUNT = 1ULL << 16;  // 1 MiB of entries
 
 static TableMemory ttBlock;  // the table's memory as allocated
-
-// Zeroed memory of the given size, 64-byte aligned; what to release goes to *block.
-static void* AllocateZeroed(uint64_t bytes, TableMemory* block) {
-    *block = TableMemory{};
-    if (bytes == 0 || bytes > tableAllocLimit) return nullptr;
-    return AllocateTableMemory(bytes, block);
-}
-
-static void Release(TableMemory& block) { FreeTableMemory(block); }
 
 // Bytes of count entries and the four past the end, or 0 when it cannot be represented.
 static uint64_t TTBytes(uint64_t count) {
@@ -39,13 +25,13 @@ static uint64_t TTBytes(uint64_t count) {
 }
 
 int AllocateTT(uint64_t count, int megabytes) {
-    Release(ttBlock);
+    FreeTableMemory(ttBlock);
     tt = nullptr;
     ttCount = 0;
     uint64_t minimum = count < TT_MIN_COUNT ? count : TT_MIN_COUNT;
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
         TableMemory block;
-        void* mem = AllocateZeroed(TTBytes(n), &block);
+        void* mem = AllocateTable(TTBytes(n), &block);
         if (mem) {
             ttBlock = block;
             tt = static_cast<TTEntry*>(mem);
@@ -191,85 +177,4 @@ void DumpTT(uint64_t count, uint32_t blackToMove) {
     }
     Out("Tot: %i\n", int(written));
     fclose(f);
-}
-
-int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber) {
-    FreePawnTable(t);
-    TableMemory evalBlock;
-    t.evals = static_cast<EvalEntry*>(AllocateZeroed(EVAL_CACHE_COUNT * sizeof(EvalEntry), &evalBlock));
-    t.evalBlock = evalBlock.base;
-    t.evalBytes = evalBlock.bytes;
-    uint64_t minimum = count < PAWN_MIN_COUNT ? count : PAWN_MIN_COUNT;
-    for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
-        uint64_t bytes = n <= tableAllocLimit / sizeof(PawnEntry) ? n * sizeof(PawnEntry) : 0;
-        TableMemory block;
-        void* mem = AllocateZeroed(bytes, &block);
-        if (mem) {
-            t.block = block.base;
-            t.blockBytes = block.bytes;
-            t.entries = static_cast<PawnEntry*>(mem);
-            t.count = n;
-            if (n == count) {
-                if (announce)
-                    Out("Allocated %i MB for the HashPawn Table for Thread %i\n", megabytes, threadNumber);
-                return 1;
-            }
-            Out("Allocated %i MB for the HashPawn Table for Thread %i\n", int(bytes >> 20), threadNumber);
-            return 0;
-        }
-        if (n == count) Out("HashPawn Table Memory Allocation Failed!\n");
-    }
-    // The evaluation then computes the pawn terms every time.
-    Out("#DEBUG: no HashPawn Table for Thread %i\n", threadNumber);
-    return 0;
-}
-
-void ClearPawnTable(PawnTable& t) {
-    if (t.entries) memset(static_cast<void*>(t.entries), 0, size_t(t.count) * sizeof(PawnEntry));
-    if (t.evals) memset(static_cast<void*>(t.evals), 0, size_t(EVAL_CACHE_COUNT) * sizeof(EvalEntry));
-}
-
-void FreePawnTable(PawnTable& t) {
-    TableMemory evalBlock{t.evalBlock, t.evalBytes};
-    Release(evalBlock);
-    t.evalBlock = nullptr;
-    t.evalBytes = 0;
-    t.evals = nullptr;
-    TableMemory block{t.block, t.blockBytes};
-    Release(block);
-    t.block = nullptr;
-    t.blockBytes = 0;
-    t.entries = nullptr;
-    t.count = 0;
-}
-
-uint64_t PawnKey(const Position& p) {
-    uint32_t c = p.blackToMove & 1;
-    uint64_t pawns = Pawns(p);
-    uint64_t k = keySide[c];
-    for (uint64_t b = pawns & p.stm; b; b &= b - 1) k ^= keyPiece[8 * c + PAWN][Lsb(b)];
-    // The opponent's pawns keyed in its own orientation, as the full key does.
-    for (uint64_t b = pawns & ~p.stm; b; b &= b - 1) k ^= keyPiece[8 * (c ^ 1) + PAWN][TurnSquare(Lsb(b))];
-    return k;
-}
-
-int ProbePawn(const PawnTable& t, uint64_t key, const Position& p, int16_t* score, uint64_t* passed,
-              uint8_t* count) {
-    if (!t.entries) return 0;
-    const PawnEntry& e = t.entries[key & (t.count - 1)];
-    if (e.key != key || e.pawns != Pawns(p)) return 0;
-    *score = e.score;
-    *passed = e.passed;
-    *count = e.count;
-    return 1;
-}
-
-void StorePawn(PawnTable& t, uint64_t key, const Position& p, int16_t score, uint64_t passed, uint8_t count) {
-    if (!t.entries) return;
-    PawnEntry& e = t.entries[key & (t.count - 1)];
-    e.key = key;
-    e.pawns = Pawns(p);
-    e.passed = passed;
-    e.count = count;
-    e.score = score;
 }

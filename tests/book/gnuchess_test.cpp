@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "book/book.h"
-#include "config/config.h"
 
 namespace {
 
@@ -56,11 +55,7 @@ class GnuchessBook : public testing::Test {
         FILE* f = fopen(BOOK.c_str(), "rb");
         if (!f) GTEST_SKIP() << BOOK << " not found";
         fclose(f);
-        savedRandBook = RandBook;
-        RandBook = 0;
     }
-    void TearDown() override { RandBook = savedRandBook; }
-    int32_t savedRandBook = 0;
 };
 
 TEST_F(GnuchessBook, ListsMovesAndShares) {
@@ -89,7 +84,7 @@ TEST_F(GnuchessBook, ListsMovesAndShares) {
 
         char text[6] = "";
         CaptureStdout();
-        r = BookProbe(BOOK.c_str(), text, c.fen.c_str());
+        r = BookProbe(BOOK.c_str(), text, c.fen.c_str(), false);
         EXPECT_EQ(GetCapturedStdout(), "");
         if (c.moves.empty()) {
             EXPECT_EQ(r, 1);
@@ -108,7 +103,7 @@ TEST_F(GnuchessBook, StartPosition) {
     std::string out = GetCapturedStdout();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 13) << out;
     char text[6] = "";
-    EXPECT_EQ(BookProbe(BOOK.c_str(), text, fen), 0);
+    EXPECT_EQ(BookProbe(BOOK.c_str(), text, fen, false), 0);
     EXPECT_EQ(out.substr(5, 4), text);
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "book/book.h"
-#include "config/config.h"
 
 namespace {
 
@@ -67,13 +66,8 @@ class BookFile : public testing::Test {
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         path = dir + "/book.bin";
-        savedRandBook = RandBook;
-        RandBook = 0;
     }
-    void TearDown() override {
-        RandBook = savedRandBook;
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Writes the entries big-endian, then the raw tail bytes.
     void Write(const std::vector<BookEntry>& entries, const std::string& tail = "") {
@@ -95,7 +89,7 @@ class BookFile : public testing::Test {
     std::string Probe(const std::string& fen, std::string* printed = nullptr) {
         char text[6] = "?";
         CaptureStdout();
-        int r = BookProbe(path.c_str(), text, fen.c_str());
+        int r = BookProbe(path.c_str(), text, fen.c_str(), random);
         std::string out = GetCapturedStdout();
         if (printed)
             *printed = out;
@@ -119,7 +113,7 @@ class BookFile : public testing::Test {
     }
 
     std::string dir, path;
-    int32_t savedRandBook;
+    bool random = false;  // the RandBook setting
 };
 
 // Every entry of sorted books of many sizes is found, the first and the last
@@ -140,7 +134,7 @@ TEST_F(BookFile, BinarySearchFindsEveryKeyAndNoOther) {
     }
 }
 
-// Without RandBook the first entry of the key wins whatever the weights; with
+// Without a random pick the first entry of the key wins whatever the weights; with
 // it the move is one of the key's entries.
 TEST_F(BookFile, FirstEntryUnlessRandom) {
     std::vector<Pos> pos = SortedPositions();
@@ -148,7 +142,7 @@ TEST_F(BookFile, FirstEntryUnlessRandom) {
            Entry(pos[1].key, Code("d2d4"), 50000), Entry(pos[1].key, Code("g1f3"), 65535),
            Entry(pos[2].key, Code("h2h3"), 60000)});
     EXPECT_EQ(Probe(pos[1].fen), "e2e4");
-    RandBook = 1;
+    random = true;
     for (int i = 0; i < 5; i++) {
         std::string m = Probe(pos[1].fen);
         EXPECT_TRUE(m == "e2e4" || m == "d2d4" || m == "g1f3") << m;
@@ -324,7 +318,7 @@ TEST_F(BookFile, UnopenableFileIsReported) {
         std::string want = (name.empty() ? "" : name + ": ") + reason + "\n";  // as perror prints it
         char text[6] = "";
         CaptureStdout();
-        EXPECT_EQ(BookProbe(name.c_str(), text, fen.c_str()), 1);
+        EXPECT_EQ(BookProbe(name.c_str(), text, fen.c_str(), false), 1);
         EXPECT_EQ(GetCapturedStdout(), want);
         CaptureStdout();
         EXPECT_EQ(BookList(name.c_str(), fen.c_str()), 1);

@@ -9,7 +9,7 @@
 
 #include "board/fen.h"
 #include "eval/eval.h"
-#include "search/tt.h"
+#include "eval/pawntable.h"
 
 class EvalTest : public testing::Test {
    protected:

@@ -10,7 +10,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "config/config.h"
-#include "frontend/protocol.h"
+#include "search/flags.h"
 #include "search/search.h"
 #include "search/searchcore.h"
 #include "search/tt.h"

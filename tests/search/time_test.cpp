@@ -5,8 +5,8 @@
 #include <string>
 
 #include "config/config.h"
-#include "frontend/protocol.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "board/move.h"
 #include "config/config.h"
-#include "frontend/protocol.h"
 #include "platform/platform.h"
+#include "search/flags.h"
 #include "search/search.h"
 
 namespace {
