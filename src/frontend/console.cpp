@@ -10,11 +10,11 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "config/config.h"
-#include "frontend/benchmark.h"
 #include "frontend/commands.h"
 #include "frontend/diagnostics.h"
 #include "frontend/identity.h"
 #include "frontend/output.h"
+#include "frontend/perftbench.h"
 #include "frontend/setup.h"
 #include "platform/platform.h"
 #include "search/search.h"
@@ -113,11 +113,12 @@ static void UserMove(const std::string& line) {
     GameEnd(*mainThread.current);
 }
 
-// Core commands; the diagnostic ones come from RunDiagnostic at their places.
+// Core commands, and where the diagnostic ones (RunDiagnostic) are tried: after
+// "inv", before every prefix command.
 //   help        exact   the command list
-//   (diag)              size key hstore* hprobe
 //   inv         exact   the other side to move, same key
-//   (diag)              clear dump positions book thread* see score legal probe* syzygy gen
+//   (diag)              size key hstore* hprobe clear dump positions book thread* see score
+//                       legal probe* syzygy gen
 //   new         exact   new game
 //   perft       exact   perft benchmark
 //   setboard    prefix  new game, FEN, board
@@ -132,14 +133,13 @@ static void UserMove(const std::string& line) {
 //   then: q... ends, a coordinate move is played, the rest is unknown.
 static void Dispatch(const std::string& line) {
     if (line == "help") return Help();
-    if (RunDiagnostic(line, DIAG_BEFORE_INV)) return;
     if (line == "inv") return Invert();
-    if (RunDiagnostic(line, DIAG_AFTER_INV)) return;
+    if (RunDiagnostic(line)) return;
     if (line == "new") {
         mainThread.current = NewGame(mainThread);
         return;
     }
-    if (line == "perft") return RunBenchmark();
+    if (line == "perft") return RunPerftBenchmark();
     if (Prefix(line, "setboard")) {
         mainThread.current = NewGame(mainThread);
         ParseFen(mainThread, line.size() >= 9 ? line.c_str() + 9 : "", nullptr);

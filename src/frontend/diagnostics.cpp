@@ -149,21 +149,17 @@ static void BookListing() {
 
 //   size    exact   entry sizes          key     exact   full and stored key
 //   hstore  prefix  store with an age    hprobe  exact   probe the last bucket
-//   --- "inv" ---
 //   clear   exact   clear the table      dump    exact   DumpHash/dump.csv
 //   n1 .. fianc     exact   load a test position
 //   book    exact   book listing         thread  prefix  helper count
 //   see     exact   exchange self-test   score   exact   evaluation breakdown
 //   legal   exact   generator listings   probe   prefix  tablebase listing
 //   syzygy  exact   tablebase self-test  gen     exact   legal moves
-bool RunDiagnostic(const std::string& line, DiagGroup group) {
-    if (group == DIAG_BEFORE_INV) {
-        if (line == "size") return Size(), true;
-        if (line == "key") return Key(), true;
-        if (Prefix(line, "hstore")) return HashStore(line), true;
-        if (line == "hprobe") return HashProbe(), true;
-        return false;
-    }
+bool RunDiagnostic(const std::string& line) {
+    if (line == "size") return Size(), true;
+    if (line == "key") return Key(), true;
+    if (Prefix(line, "hstore")) return HashStore(line), true;
+    if (line == "hprobe") return HashProbe(), true;
     if (line == "clear") return ClearTT(ttCount), true;
     if (line == "dump") return DumpTT(ttCount, Game().blackToMove), true;
     for (const TestPosition& t : TEST_POSITIONS)

@@ -2,8 +2,7 @@
 #pragma once
 #include <string>
 
-// The diagnostic words stand before and after "inv" in the dispatch order.
-enum DiagGroup { DIAG_BEFORE_INV, DIAG_AFTER_INV };
-
-// Runs the diagnostic command of the group that the line names; false when none does.
-bool RunDiagnostic(const std::string& line, DiagGroup group);
+// Runs the diagnostic command the line names; false when none does. The
+// console tries it after "help" and "inv" and before its other commands, so a
+// diagnostic word wins over a core command that would take it as a prefix.
+bool RunDiagnostic(const std::string& line);

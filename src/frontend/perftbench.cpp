@@ -1,4 +1,4 @@
-#include "frontend/benchmark.h"
+#include "frontend/perftbench.h"
 
 #include <cinttypes>
 
@@ -7,13 +7,14 @@
 #include "platform/platform.h"
 #include "search/search.h"
 
-struct BenchRecord {
+// A position, its depth and its known count.
+struct PerftRecord {
     const char* fen;
     uint32_t depth;
     uint64_t expected;
 };
 
-static const BenchRecord BENCH[] = {
+static const PerftRecord PERFT_POSITIONS[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 193690690},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 7, 178633661},
@@ -22,11 +23,11 @@ static const BenchRecord BENCH[] = {
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5, 164075551},
 };
 
-void RunBenchmark() {
+void RunPerftBenchmark() {
     Out("Running benchmark. . .\n");
     uint64_t start = MonotonicMs();
     uint64_t total = 0;
-    for (const BenchRecord& r : BENCH) {
+    for (const PerftRecord& r : PERFT_POSITIONS) {
         mainThread.current = NewGame(mainThread);
         ParseFen(mainThread, r.fen, nullptr);
         uint64_t count = Perft(mainThread, r.depth);
