@@ -11,10 +11,15 @@ TEST(Position, NewGameWritesTheStartRecordAndClearsTheStack) {
     EXPECT_EQ(p, st.positionStack);
     EXPECT_EQ(searchAge, 0);
     EXPECT_EQ(st.positionStack[5].stm, 0u);
-    EXPECT_EQ(p->stm, 0x000000000000FFFFULL);
-    EXPECT_EQ(p->typeBit0, 0x2CFF00000000FF2CULL);
-    EXPECT_EQ(p->typeBit1, 0x7600000000000076ULL);
-    EXPECT_EQ(p->typeBit2, 0x9900000000000099ULL);
+    // The start position square by square: White's men (the side to move) on
+    // ranks 1 and 2, Black's on ranks 7 and 8, nothing else.
+    const int backRank[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
+    for (int sq = A1; sq <= H8; sq++) {
+        const int rank = sq / 8, file = sq % 8;
+        const int piece = rank == 1 || rank == 6 ? PAWN : rank == 0 || rank == 7 ? backRank[file] : EMPTY;
+        EXPECT_EQ(PieceAt(*p, sq), piece) << sq;
+        EXPECT_EQ((p->stm >> sq) & 1, rank <= 1 ? 1u : 0u) << sq;
+    }
     EXPECT_EQ(p->castle, CASTLE_ALL);
     EXPECT_EQ(p->epFile, NO_EP_FILE);
     EXPECT_EQ(p->rule50, 0);
