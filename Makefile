@@ -101,7 +101,7 @@ clang: ## build and test with clang, warnings as errors, in build-clang/
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 
 # Fuzzing: libFuzzer targets built with clang (ASan + UBSan, asserts on) into build-fuzz.
-# `make fuzz` builds them and replays every seed corpus once; bench/fuzz.sh SECONDS fuzzes.
+# `make fuzz` builds them and replays every seed corpus once; scripts/fuzz.sh SECONDS fuzzes.
 FUZZ_TARGETS = fen ini book syzygy console uci
 FUZZ_NEEDS = $(CLANG_NEEDS) /usr/share/doc/libclang-rt-$(LLVM)-dev=libclang-rt-$(LLVM)-dev
 

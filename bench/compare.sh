@@ -15,7 +15,7 @@ a=$(realpath "$1")
 b=$(realpath "$2")
 rounds=${3:-5}
 what=${4:-bench}
-. "$(dirname "$0")/settings.sh"
+. "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 BenchSettings "$tmp"
@@ -36,7 +36,7 @@ One() {  # engine output
         grep -c 'Calculated value' "$2.log" >>"$2" || true
     else
         (cd "$tmp" && /usr/bin/time -f 'cpu %U %S' -o "$2.time" $pin "$1" bench) >"$2.log" 2>&1
-        n=$(sed -n 's/^Nodes searched: *\([0-9]*\).*/\1/p' "$2.log")
+        n=$(BenchFigure "Nodes searched" "$2.log")
         awk -v n="${n:-0}" '/^cpu / {printf "%d %d\n", n / ($2 + $3), n}' "$2.time" >"$2"
     fi
 }
@@ -60,9 +60,9 @@ while [ "$i" -le "$rounds" ]; do
     fi
     i=$((i + 1))
 done
-ma=$(sort -n "$tmp/all.a" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
-mb=$(sort -n "$tmp/all.b" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
-mr=$(sort -g "$tmp/all.r" | awk '{v[NR] = $1} END {printf "%.3f", v[int((NR + 1) / 2)]}')
+ma=$(Median <"$tmp/all.a")
+mb=$(Median <"$tmp/all.b")
+mr=$(printf '%.3f' "$(Median <"$tmp/all.r")")
 unit="nodes/CPU-s"
 [ "$what" = perft ] && unit="CPU-ms"
 echo "median A $ma $unit, B $mb $unit, speed B / A (median of the rounds) $mr"

@@ -24,7 +24,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-. "$ROOT/bench/settings.sh"
+. "$ROOT/bench/lib.sh"
 [ $# -ge 2 ] || { sed -n '2,/^set /p' "$0" | sed '$d'; exit 2; }
 OLD="$(realpath "$1")"
 NEW="$(realpath "$2")"

@@ -10,14 +10,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$root/build/corvanite}")
 rounds=${2:-3}
 depth=${3:-13}
+. "$root/bench/lib.sh"
 # 1..3 MB read as 16 MB (1M records), 4..7 as 256K records, 8..15 as 512K, 16..24 as 1M.
 sizes="4 8 16"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for s in $sizes; do
-    mkdir "$tmp/p$s"
-    printf '[ENGINE]\nThread=1\nHashSize=64\nHashPawnSize=%s\nPostThinking=0\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=0\n' "$s" \
-        >"$tmp/p$s/corvanite.ini"
+    BenchSettings "$tmp/p$s" 1 64 "$s"
 done
 {
     echo uci
@@ -47,5 +46,5 @@ while [ "$r" -le "$rounds" ]; do
     r=$((r + 1))
 done
 for s in $sizes; do
-    printf 'HashPawnSize=%-3s median %s nodes/s\n' "$s" "$(sort -n "$tmp/nps.$s" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')"
+    printf 'HashPawnSize=%-3s median %s nodes/s\n' "$s" "$(Median <"$tmp/nps.$s")"
 done

@@ -12,16 +12,8 @@ stockfish="$(command -v stockfish || echo /usr/games/stockfish)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cat > "$work/corvanite.ini" <<'INI'
-[ENGINE]
-HashSize=16
-HashPawnSize=1
-Thread=1
-[BOOK]
-Book=0
-[TABLEBASE]
-Syzygy=0
-INI
+. "$root/bench/lib.sh"
+BenchSettings "$work"
 
 now() { date +%s.%N; }
 

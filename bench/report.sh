@@ -14,7 +14,7 @@
 #   PARTS (which of "bench perft threads" to run, default all three).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/bench/settings.sh"
+. "$root/bench/lib.sh"
 bin=${1:-$root/build-pgo/corvanite}
 rounds=${2:-3}
 runs=${THREAD_RUNS:-3}
@@ -32,7 +32,6 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 Settings() { BenchSettings "$1" "$2" 256; }  # folder threads
-Median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 Now() { date +%s%N; }
 
 echo "engine: $bin"
@@ -43,12 +42,12 @@ Settings "$tmp/one" 1
 # 1.-2. Search speed.
 if Wanted bench; then
 BenchCorv() { (cd "$tmp/one" && "$bin" bench) >"$tmp/c.txt" 2>&1
-    sed -n 's/^Nodes\/second *: *\([0-9]*\).*/\1/p' "$tmp/c.txt" >>"$tmp/corv.nps"
-    sed -n 's/^Nodes searched: *\([0-9]*\).*/\1/p' "$tmp/c.txt" >>"$tmp/corv.sig"; }
+    BenchFigure Nodes/second "$tmp/c.txt" >>"$tmp/corv.nps"
+    BenchFigure "Nodes searched" "$tmp/c.txt" >>"$tmp/corv.sig"; }
 BenchSf() { (cd "$tmp/one" && "$sf" bench 16 1 13) >"$tmp/s.txt" 2>&1
-    sed -n 's/^Nodes\/second *: *\([0-9]*\).*/\1/p' "$tmp/s.txt" >>"$tmp/sf.nps"; }
+    BenchFigure Nodes/second "$tmp/s.txt" >>"$tmp/sf.nps"; }
 BenchEth() { (cd "$tmp/one" && "$eth" bench 13 1 16) >"$tmp/e.txt" 2>&1
-    sed -n 's/^NPS *: *\([0-9]*\).*/\1/p' "$tmp/e.txt" >>"$tmp/eth.nps"; }
+    BenchFigure NPS "$tmp/e.txt" >>"$tmp/eth.nps"; }
 i=1
 while [ "$i" -le "$rounds" ]; do
     # The three at the same time, so that all see the same load of a shared

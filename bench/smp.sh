@@ -5,7 +5,7 @@
 # Usage: bench/smp.sh [path/to/corvanite] [seconds per search, default 10]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/bench/settings.sh"
+. "$root/bench/lib.sh"
 bin=${1:-$root/build/corvanite}
 secs=${2:-10}
 fen="r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8"

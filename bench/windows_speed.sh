@@ -6,19 +6,20 @@
 # Linux build. The column "release4k" is the portable build with transparent
 # huge pages turned off for it (prctl), as a Windows program has none: the
 # difference between the two release columns is what huge pages are worth.
-# Builds nothing: run `make build release windows` first.
+# Builds nothing: run `make build release` first.
 # Usage: bench/windows_speed.sh [ROUNDS]   (default 3)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 rounds=${1:-3}
 native=$root/build/corvanite
 release=$root/build-release/linux-x86-64-v2/corvanite
-exe=$root/build-windows/corvanite.exe
+exe=$root/build-release/windows-x86-64-v2/corvanite.exe
 wine=$(command -v wine64 || command -v wine || true)
 [ -n "$wine" ] || { echo "no wine (apt-get install wine wine64)" >&2; exit 1; }
-[ -f "$exe" ] || { echo "no $exe (run make windows)" >&2; exit 1; }
+[ -f "$exe" ] || { echo "no $exe (run make release)" >&2; exit 1; }
 export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine}"
+export WINEPREFIX="${WINEPREFIX:-$root/build-release/windows-x86-64-v2/wine}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -42,7 +43,7 @@ os.execv(sys.argv[1], sys.argv[1:])' "$release" bench) >"$tmp/out" 2>&1 ;;
     esac
     tr -d '\r' <"$tmp/out" >"$tmp/out.txt"
     grep -q '^Nodes searched: 18365144$' "$tmp/out.txt" || { echo "$1: wrong bench signature" >&2; exit 1; }
-    sed -n 's/^Nodes\/second *: *\([0-9][0-9]*\).*/\1/p' "$tmp/out.txt" | tail -n 1
+    BenchFigure Nodes/second "$tmp/out.txt"
 }
 
 "$wine" "$exe" perft 1 >/dev/null 2>&1 || true  # the first start sets up the wine prefix
@@ -59,7 +60,7 @@ while [ "$i" -le "$rounds" ]; do
     i=$((i + 1))
 done
 
-median() { sort -n "$tmp/$1.nps" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+median() { Median <"$tmp/$1.nps"; }
 echo "median$(for n in $names; do printf ' %10s' "$(median "$n")"; done)"
 w=$(median wine)
 for n in $names; do

@@ -12,7 +12,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
-. bench/settings.sh
+. bench/lib.sh
 target=$1 dir=$2
 Target "$target" || exit 2
 
@@ -49,7 +49,8 @@ configure() {  # configure PHASE_FLAGS: configures and builds the engine
 }
 
 train() {  # trains the instrumented $bin in a scratch folder
-    local tmp n path=$PWD/$bin
+    local tmp n path
+    path=$(realpath "$bin")
     tmp=$(mktemp -d)
     BenchSettings "$tmp"
     (cd "$tmp" && timeout 1800 $runner "$path" bench) | tr -d '\r' | tail -n 1 | tee "$tmp/bench.out"

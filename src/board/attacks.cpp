@@ -21,7 +21,7 @@ PextSlider rookPext[64];
 static uint64_t pextTable[5248 + 102400];
 #endif
 
-// Multipliers found once by bench/find_magics.cpp; each maps every occupancy
+// Multipliers found once by scripts/find_magics.cpp; each maps every occupancy
 // subset of its mask to a slot that holds only the right attack set.
 static const uint64_t BISHOP_MAGIC[64] = {
     0x10102002004A1420ULL, 0x8020040400584008ULL, 0x10510800811201C8ULL, 0x5204042080000088ULL,

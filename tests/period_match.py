@@ -7,8 +7,8 @@ side has left is a time forfeit. The engine's name must come through as
 "corvanite". Prints one line per game and a summary; exit status 1 on a
 forfeit, an illegal move or a wrong name.
 
-    bench/period_match.py --games 50                 # against stockfish, skill 3
-    bench/period_match.py --quick                    # one short game (used by the tests)
+    tests/period_match.py --games 50                 # against stockfish, skill 3
+    tests/period_match.py --quick                    # one short game (used by the tests)
 """
 import argparse
 import atexit

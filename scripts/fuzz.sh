@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes every target for SECONDS, all at once (one process each), starting from a copy of its
 # seed corpus, and prints the executions, the corpus size at the end and the findings.
-# Usage: bench/fuzz.sh SECONDS [TARGET...]   (builds the targets first with make fuzz-build)
+# Usage: scripts/fuzz.sh SECONDS [TARGET...]   (builds the targets first with make fuzz-build)
 # The grown corpora and any crashing inputs stay in the printed folder; a crashing input goes
 # into fuzz/corpus/TARGET/ as a regression case once it is fixed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-secs=${1:?usage: bench/fuzz.sh SECONDS [TARGET...]}
+secs=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fen ini book syzygy console uci)

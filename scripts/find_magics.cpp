@@ -1,6 +1,6 @@
 // Finds the slider multipliers embedded in src/board/attacks.cpp.
 // Build and run from the repository root:
-//   g++ -O2 -std=c++20 -Isrc bench/find_magics.cpp src/board/attacks.cpp -o build/find_magics &&
+//   g++ -O2 -std=c++20 -Isrc scripts/find_magics.cpp src/board/attacks.cpp -o build/find_magics &&
 //   build/find_magics
 // The ray masks and the slow ray walks come from the engine's own attack code.
 // A fixed seed makes every run print the same table.
