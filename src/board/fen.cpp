@@ -138,6 +138,7 @@ static int ReadPosition(Position& p, const char* fen, bool allowOpponentInCheck 
     if (Checkers(other) && !allowOpponentInCheck) return 0;
 
     p.key = FullKey(p);
+    p.pawnKey = PawnKey(p);
     return 1;
 }
 
@@ -186,6 +187,7 @@ int ParseFen(PositionStack& st, const char* fen, const char* moves) {
     std::memcpy(st.positionStack + base, line, sizeof(Position) * size_t(j + 1));
     st.current = st.positionStack + base + j;
     st.current->key = FullKey(*st.current);
+    st.current->pawnKey = PawnKey(*st.current);
     assert(PositionIsSound(*st.current));
     return 1;
 }

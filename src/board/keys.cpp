@@ -40,3 +40,13 @@ uint64_t FullKey(const Position& p) {
     }
     return k ^ keyEnPassant[p.epFile] ^ keyCastle[p.castle] ^ keySide[p.blackToMove];
 }
+
+uint64_t PawnKey(const Position& p) {
+    uint32_t c = p.blackToMove & 1;
+    uint64_t pawns = Pawns(p);
+    uint64_t k = keySide[c];
+    for (uint64_t b = pawns & p.stm; b; b &= b - 1) k ^= keyPiece[8 * c + PAWN][Lsb(b)];
+    // The opponent's pawns keyed in its own orientation, as the full key does.
+    for (uint64_t b = pawns & ~p.stm; b; b &= b - 1) k ^= keyPiece[8 * (c ^ 1) + PAWN][TurnSquare(Lsb(b))];
+    return k;
+}

@@ -14,3 +14,7 @@ void InitKeys();
 
 // The key of p computed from scratch.
 uint64_t FullKey(const Position& p);
+
+// The pawn key of the side to move of p from scratch: both sides' pawns, as
+// the full key has them, and the side's colour.
+uint64_t PawnKey(const Position& p);

@@ -24,6 +24,7 @@ static constexpr CastleKeep CASTLE_KEEP;
 [[maybe_unused]] static bool SuccessorIsSound(const Position& p, const Position& q) {
     Position r = q;
     r.key ^= p.key ^ FullKey(p);
+    r.pawnKey ^= p.pawnKey ^ PawnKey(p);
     return PositionIsSound(r);
 }
 
@@ -42,6 +43,8 @@ Position* MakeMove(Position* p, Move m) {
     const uint64_t(*own)[64] = keyPiece + 8 * p->blackToMove;
     const uint64_t(*opp)[64] = keyPiece + 8 * (p->blackToMove ^ 1);
     uint64_t k = p->key ^ keyCastle[castle];
+    // The pawn key: the pawn terms of the key and the side.
+    uint64_t pk = p->pawnKey ^ keySide[0];
     bool reversible = false;
 
     switch (kind) {
@@ -49,6 +52,7 @@ Position* MakeMove(Position* p, Move m) {
             stm ^= fromTo;
             TogglePiece(b0, b1, b2, PAWN, fromTo);
             k ^= own[PAWN][from] ^ own[PAWN][to];
+            pk ^= own[PAWN][from] ^ own[PAWN][to];
             break;
         case KNIGHT:
         case BISHOP:
@@ -88,6 +92,8 @@ Position* MakeMove(Position* p, Move m) {
             if (piece == KING) castle &= CASTLE_OPP;
             castle &= CASTLE_KEEP.land[to];
             k ^= opp[victim][TurnSquare(to)] ^ own[piece][from] ^ own[piece][to];
+            if (victim == PAWN) pk ^= opp[PAWN][TurnSquare(to)];
+            if (piece == PAWN) pk ^= own[PAWN][from] ^ own[PAWN][to];
             break;
         }
         case KIND_PROMOTION:
@@ -105,6 +111,7 @@ Position* MakeMove(Position* p, Move m) {
             b0 &= ~Bit(from);
             TogglePiece(b0, b1, b2, promo, toBit);
             k ^= own[PAWN][from] ^ own[promo][to];
+            pk ^= own[PAWN][from];  // no pawn stands on the last rank to be taken
             break;
         }
         case KIND_SHORT_CASTLE:
@@ -124,6 +131,7 @@ Position* MakeMove(Position* p, Move m) {
             TogglePiece(b0, b1, b2, PAWN, fromTo);
             b0 &= ~Bit(to - 8);
             k ^= own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][TurnSquare(to - 8)];
+            pk ^= own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][TurnSquare(to - 8)];
             break;
         default:
             // Not a move word: an unchanged copy, still the same side to move.
@@ -144,6 +152,7 @@ Position* MakeMove(Position* p, Move m) {
     q->castle = TurnCastle(castle);
     q->blackToMove = p->blackToMove ^ 1;
     q->key = k ^ keyCastle[q->castle];
+    q->pawnKey = pk;
 
     // Repetitions: only after a reversible move, every second record back
     // within the fifty-move stretch, and never below the line's first record.
@@ -220,6 +229,7 @@ Position* MakeNullMove(Position* p) {
     q->repeats = 0;
     q->historyPlies = p->historyPlies + 1;
     q->key = p->key ^ keyEnPassant[p->epFile] ^ keySide[0] ^ keyCastle[p->castle] ^ keyCastle[q->castle];
+    q->pawnKey = p->pawnKey ^ keySide[0];
     assert(SuccessorIsSound(*p, *q));
     return q;
 }

@@ -20,7 +20,7 @@ bool PositionIsSound(const Position& p) {
     const uint64_t codeSeven = p.typeBit0 & p.typeBit1 & p.typeBit2;
     return !codeSeven && (p.stm & ~Occupancy(p)) == 0 && PopCount(Kings(p) & p.stm) == 1 &&
            PopCount(Kings(p) & ~p.stm) == 1 && p.epFile <= NO_EP_FILE && (p.castle & ~CASTLE_ALL) == 0 &&
-           p.key == FullKey(p);
+           p.key == FullKey(p) && p.pawnKey == PawnKey(p);
 }
 
 Position* NewGame(PositionStack& st) {
@@ -34,6 +34,7 @@ Position* NewGame(PositionStack& st) {
     p.castle = CASTLE_ALL;
     p.epFile = NO_EP_FILE;
     p.key = FullKey(p);
+    p.pawnKey = PawnKey(p);
     return &p;
 }
 

@@ -21,6 +21,9 @@ struct Position {
     uint8_t repeats;
     uint32_t blackToMove;
     uint64_t key;
+    // PawnKey of the record, kept by the move makers like the key (the
+    // evaluation's pawn table is found by it).
+    uint64_t pawnKey;
     // Earlier records of this line below this one in its stack: the repetition
     // scan never reads further back, so it cannot run below the first record.
     // Written by NewGame, ParseFen (0) and the move makers (one more than p);

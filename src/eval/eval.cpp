@@ -327,7 +327,7 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     const int pc = PopCount(p.typeBit1 ^ p.typeBit2);
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
     // The flipped copy's pawn key differs only in the side: one key serves both passes.
-    const uint64_t pawnKey = PawnKey(p);
+    const uint64_t pawnKey = p.pawnKey;
     const uint64_t enemyPawnKey = pawnKey ^ keySide[0] ^ keySide[1];
     // Both records load at once: the opponent's is in the cache by its pass.
     PrefetchPawn(table, pawnKey);

@@ -60,16 +60,6 @@ void FreePawnTable(PawnTable& t) {
     t.count = 0;
 }
 
-uint64_t PawnKey(const Position& p) {
-    uint32_t c = p.blackToMove & 1;
-    uint64_t pawns = Pawns(p);
-    uint64_t k = keySide[c];
-    for (uint64_t b = pawns & p.stm; b; b &= b - 1) k ^= keyPiece[8 * c + PAWN][Lsb(b)];
-    // The opponent's pawns keyed in its own orientation, as the full key does.
-    for (uint64_t b = pawns & ~p.stm; b; b &= b - 1) k ^= keyPiece[8 * (c ^ 1) + PAWN][TurnSquare(Lsb(b))];
-    return k;
-}
-
 int ProbePawn(const PawnTable& t, uint64_t key, const Position& p, int16_t* score, uint64_t* passed,
               uint8_t* count) {
     if (!t.entries) return 0;

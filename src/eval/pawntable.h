@@ -43,9 +43,6 @@ int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce
 void ClearPawnTable(PawnTable& t);
 void FreePawnTable(PawnTable& t);
 
-// The pawn key of the side to move of p (both sides' pawns and the side's colour).
-uint64_t PawnKey(const Position& p);
-
 // Starts loading the record of key into the cache.
 inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
     if (t.entries) __builtin_prefetch(t.entries + (key & (t.count - 1)));

@@ -84,13 +84,14 @@ TEST(Position, SoundnessCatchesEachBrokenField) {
          [](Position& p) { p.typeBit1 |= Bit(A4), p.typeBit2 |= Bit(A4), p.stm |= Bit(A4); }, true},
         {"no opponent king", [](Position& p) { p.typeBit1 &= ~Bit(E8), p.typeBit2 &= ~Bit(E8); }, true},
         {"a stale key", [](Position& p) { p.key ^= 1; }, false},
+        {"a stale pawn key", [](Position& p) { p.pawnKey ^= 1; }, false},
         {"a file past NO_EP_FILE", [](Position& p) { p.epFile = NO_EP_FILE + 1; }, false},
         {"a castling bit outside the mask", [](Position& p) { p.castle |= CASTLE_OWN_SHORT << 1; }, false},
     };
     for (const Case& c : CASES) {
         Position p = good;
         c.breakIt(p);
-        if (c.rekey) p.key = FullKey(p);
+        if (c.rekey) p.key = FullKey(p), p.pawnKey = PawnKey(p);
         EXPECT_FALSE(PositionIsSound(p)) << c.what;
     }
 }

@@ -50,6 +50,7 @@ static void CheckPosition(const Position& p) {
         ASSERT_EQ(MoveIsIllegal(p, e->move), MoverInCheck(*q)) << Text(p, e->move);
         ASSERT_EQ(q->key, FullKey(*q)) << Text(p, e->move);
         ASSERT_EQ(KeyAfter(p, e->move), q->key) << Text(p, e->move);
+        ASSERT_EQ(q->pawnKey, PawnKey(*q)) << Text(p, e->move);
         if (IsQuiet(e->move)) {
             ASSERT_EQ(QuietGivesCheck(p, e->move), Checkers(*q) != 0) << Text(p, e->move);
         }

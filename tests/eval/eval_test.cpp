@@ -1,5 +1,6 @@
 // The evaluation terms on small positions, with every expected value worked
 // out by hand from the tables.
+#include "board/keys.h"
 #include "eval_fixture.h"
 
 namespace {
