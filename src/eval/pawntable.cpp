@@ -7,10 +7,16 @@
 #include "board/keys.h"
 #include "platform/platform.h"
 
-// Smallest table the fallback tries before giving up.
-static constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
+uint64_t PawnTableBytes(uint64_t count) {
+    // A table of 2 MB or more is a mapping with up to 2 MB more for its
+    // alignment, a smaller one a malloc block with 64 bytes more.
+    constexpr uint64_t MAPPING = 2ULL << 20;
+    const uint64_t bytes = count * sizeof(PawnEntry);
+    return bytes + (bytes >= MAPPING ? MAPPING : 64) + EVAL_CACHE_COUNT * sizeof(EvalEntry) + 64;
+}
 
-int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber) {
+int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber,
+                      uint64_t spareBytes) {
     FreePawnTable(t);
     TableMemory evalBlock;
     t.evals = static_cast<EvalEntry*>(AllocateTable(EVAL_CACHE_COUNT * sizeof(EvalEntry), &evalBlock));
@@ -20,7 +26,7 @@ int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
         uint64_t bytes = n <= tableAllocLimit / sizeof(PawnEntry) ? n * sizeof(PawnEntry) : 0;
         TableMemory block;
-        void* mem = AllocateTable(bytes, &block);
+        void* mem = AllocateTable(bytes, &block, spareBytes);
         if (mem) {
             t.block = block.base;
             t.blockBytes = block.bytes;

@@ -37,9 +37,16 @@ struct PawnTable {
     size_t evalBytes;
 };
 
-// Frees and allocates count zeroed records (smaller on failure, said so),
-// and the score records beside them.
-int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber);
+// Smallest table the fallback tries before giving up.
+constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
+
+// Frees and allocates count zeroed records (smaller on failure, or when
+// spareBytes would not be left, said so), and the score records beside them.
+int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber,
+                      uint64_t spareBytes = 0);
+
+// The most memory a pawn table of count records takes with its score records.
+uint64_t PawnTableBytes(uint64_t count);
 void ClearPawnTable(PawnTable& t);
 void FreePawnTable(PawnTable& t);
 

@@ -64,7 +64,7 @@ static void SetMemory(const std::string& line) {
     if (ReadNumber(line, "memory %d", &n) && n >= 1 && n <= 8192) {
         HashSize = n;
         HashSizeEntries = HashEntries(n);
-        AllocateTT(HashSizeEntries, n);
+        AllocateTT(HashSizeEntries, n, SpareAfterPawnTables(Thread));  // the pawn tables are there
     } else {
         Out("Error: insert a number between 4 and %d \n", 8192);
         Out("tellusererror Error (size out of bound): Insert size between 4 and %d\n", 8192);

@@ -93,11 +93,23 @@ void FreeTableMemory(TableMemory& block);
 // the machine.
 extern uint64_t tableAllocLimit;
 
-// AllocateTableMemory held to tableAllocLimit: null for 0 bytes or more than the limit.
-inline void* AllocateTable(uint64_t bytes, TableMemory* block) {
+// True when bytes more of memory could be had now. A process under a limit
+// (an address-space limit on POSIX, a commit limit on Windows) asks before it
+// gives its tables what the threads it starts later will need.
+bool AddressSpaceFree(uint64_t bytes);
+
+// AllocateTableMemory held to tableAllocLimit: null for 0 bytes or more than
+// the limit, and null when the table would not leave spareBytes free for what
+// the engine allocates after it (so that a fallback tries a smaller one).
+inline void* AllocateTable(uint64_t bytes, TableMemory* block, uint64_t spareBytes = 0) {
     *block = TableMemory{};
     if (bytes == 0 || bytes > tableAllocLimit) return nullptr;
-    return AllocateTableMemory(bytes, block);
+    void* mem = AllocateTableMemory(bytes, block);
+    if (mem && !AddressSpaceFree(spareBytes)) {
+        FreeTableMemory(*block);
+        return nullptr;
+    }
+    return mem;
 }
 
 // A read-only mapping of a whole file; data is null when the file cannot be

@@ -13,6 +13,16 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+
+// glibc gives every thread that allocates an arena of its own, reserving 64 MB
+// of address space for it (128 MB while it is aligned): under an address-space
+// limit the timer's first free could take the room a later thread's stack
+// needs. The engine allocates nothing while it searches, so one arena serves.
+[[maybe_unused]] static const int oneArena = mallopt(M_ARENA_MAX, 1);
+#endif
+
 uint32_t NowMs() {
     timeval tv;
     gettimeofday(&tv, nullptr);
@@ -81,6 +91,16 @@ void FreeTableMemory(TableMemory& block) {
     else
         free(block.base);
     block = TableMemory{};
+}
+
+bool AddressSpaceFree(uint64_t bytes) {
+    if (bytes == 0) return true;
+    if (bytes > SIZE_MAX) return false;
+    // An inaccessible reservation counts against the limit and costs no memory.
+    void* p = mmap(nullptr, size_t(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    munmap(p, size_t(bytes));
+    return true;
 }
 
 MappedFile MapFile(const char* path, MapStatus* status) {

@@ -182,6 +182,16 @@ void FreeTableMemory(TableMemory& block) {
     block = TableMemory{};
 }
 
+bool AddressSpaceFree(uint64_t bytes) {
+    if (bytes == 0) return true;
+    if (bytes > SIZE_MAX) return false;
+    // Committed, never touched: it counts against the commit limit and costs no memory.
+    void* p = VirtualAlloc(nullptr, size_t(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!p) return false;
+    VirtualFree(p, 0, MEM_RELEASE);
+    return true;
+}
+
 MappedFile MapFile(const char* path, MapStatus* status) {
     MappedFile f{nullptr, 0};
     MapStatus result = MAP_NO_FILE;

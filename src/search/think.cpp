@@ -71,7 +71,8 @@ static void EnsurePawnTables(int n) {
     const uint64_t count = HashPawnEntries ? HashPawnEntries : HashEntries(4);
     for (int i = 1; i <= n; i++)
         if (!helperThreads[i - 1].pawnTable.entries)
-            AllocatePawnTable(helperThreads[i - 1].pawnTable, count, HashPawnSize, false, i);
+            AllocatePawnTable(helperThreads[i - 1].pawnTable, count, HashPawnSize, false, i,
+                              SearchSpareBytes(n));
 }
 
 // The root list of main: the legal moves of the game position, each ranked 0.

@@ -5,8 +5,19 @@
 #include "config/config.h"
 #include "platform/platform.h"
 #include "search/searchcore.h"
+#include "search/time.h"
 
 ThreadCreateFn helperThreadCreate = StartThread;
+
+// Room for the C library beyond the counted stacks: the stdio buffers, lines
+// and the tablebase registry.
+static constexpr uint64_t LIBRARY_SPARE = 16ULL << 20;
+
+uint64_t SearchSpareBytes(int helpers) {
+    constexpr uint64_t GUARD = 64 << 10;
+    return uint64_t(helpers) * (ThreadStackBytes(HELPER_STACK_BYTES) + GUARD) +
+           2 * (ThreadStackBytes(TIMER_STACK_BYTES) + GUARD) + LIBRARY_SPARE;
+}
 
 // Guards the winner record below.
 static pthread_mutex_t searchMutex = PTHREAD_MUTEX_INITIALIZER;

@@ -13,9 +13,6 @@
 TTEntry* tt = nullptr;
 uint64_t ttCount = 0;
 
-// Smallest table the fallback tries before giving up.
-static constexpr uint64_t TT_MIN_COUNT = 1ULL << 16;  // 1 MiB of entries
-
 static TableMemory ttBlock;  // the table's memory as allocated
 
 // Bytes of count entries and the four past the end, or 0 when it cannot be represented.
@@ -24,14 +21,14 @@ static uint64_t TTBytes(uint64_t count) {
     return (count + 4) * sizeof(TTEntry);
 }
 
-int AllocateTT(uint64_t count, int megabytes) {
+int AllocateTT(uint64_t count, int megabytes, uint64_t spareBytes) {
     FreeTableMemory(ttBlock);
     tt = nullptr;
     ttCount = 0;
     uint64_t minimum = count < TT_MIN_COUNT ? count : TT_MIN_COUNT;
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
         TableMemory block;
-        void* mem = AllocateTable(TTBytes(n), &block);
+        void* mem = AllocateTable(TTBytes(n), &block, spareBytes);
         if (mem) {
             ttBlock = block;
             tt = static_cast<TTEntry*>(mem);

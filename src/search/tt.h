@@ -40,10 +40,14 @@ inline Move TTMove(uint64_t d) { return Move(d >> 32); }
 extern TTEntry* tt;       // count + 4 entries
 extern uint64_t ttCount;  // entries of the table (a power of two), 0 when none
 
-// Frees the old table and allocates count + 4 zeroed entries. When that fails
-// it halves the count until an allocation succeeds and says so. Returns 1 when
-// the requested size was allocated.
-int AllocateTT(uint64_t count, int megabytes);
+// Smallest table the fallback tries before giving up.
+constexpr uint64_t TT_MIN_COUNT = 1ULL << 16;  // 1 MiB of entries
+
+// Frees the old table and allocates count + 4 zeroed entries. When that fails,
+// or would not leave spareBytes of memory for what the engine allocates after
+// the table, it halves the count until an allocation succeeds and says so.
+// Returns 1 when the requested size was allocated.
+int AllocateTT(uint64_t count, int megabytes, uint64_t spareBytes = 0);
 void ClearTT(uint64_t count);
 
 // Starts loading the bucket of key into the cache, for a probe that follows soon.

@@ -105,4 +105,15 @@ TEST_F(PawnTableTest, AnnouncesAndFallsBack) {
     ClearPawnTable(table);
 }
 
+// A table that would not leave the memory asked to be kept free counts as
+// refused, down to no table at all; a spare that fits changes nothing.
+TEST_F(PawnTableTest, AllocationLeavesTheSpareFree) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AllocatePawnTable(table, 1ULL << 15, 1, false, 0, 1ULL << 62), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(table.entries, nullptr);
+    EXPECT_EQ(AllocatePawnTable(table, 1ULL << 15, 1, false, 0, 64ULL << 20), 1);
+    EXPECT_EQ(table.count, 1ULL << 15);
+}
+
 }  // namespace

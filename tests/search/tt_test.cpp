@@ -223,6 +223,18 @@ TEST_F(TTTest, FailedAllocationFallsBackToSmallerTables) {
     ClearTT(1ULL << 20);
 }
 
+// A table that would not leave the memory asked to be kept free counts as
+// refused: a spare no process can have leaves no table at all, a small one
+// the whole table. (The real limits are tried by the front end's tests.)
+TEST_F(TTTest, AllocationLeavesTheSpareFree) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AllocateTT(1ULL << 16, 1, 1ULL << 62), 0);
+    EXPECT_EQ(ttCount, 0u);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(AllocateTT(1ULL << 16, 1, 64ULL << 20), 1);
+    EXPECT_EQ(ttCount, 1ULL << 16);
+}
+
 TEST_F(TTTest, ThreadsSharingBucketsNeverReadAMixedEntry) {
     // Every key carries its own score and move; a hit with anything else is a torn entry.
     auto scoreOf = [](uint64_t key) { return int(key >> 40) % 1000; };

@@ -1,0 +1,78 @@
+// The engine under an address-space limit, as on shared hosts and in some
+// containers: with the largest table asked for, the table makes room for
+// every thread and table that comes after it, so that timed moves, a ponder
+// and an infinite analysis all answer and "quit" ends with status 0.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/engine_process.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+TEST(MemoryLimit, EveryAnswerArrivesUnderAnAddressSpaceLimit) {
+    // The sanitizers reserve terabytes of shadow memory: no such limit fits them.
+    if (SANITIZED) GTEST_SKIP() << "sanitizer builds cannot run under an address-space limit";
+    struct Case {
+        int limitMb, threads, pawnMb;
+    } cases[] = {
+        {300, 2, 4},     // the shipped settings but for the table
+        {560, 4, 4},     //
+        {700, 2, 4},     //
+        {1100, 24, 24},  // every thread and the largest pawn tables
+    };
+    for (const Case& c : cases) {
+        const std::string folder = MakeTempFolder();
+        std::ofstream(folder + "/corvanite.ini")
+            << "[ENGINE]\nThread=" << c.threads << "\nHashSize=8192\nHashPawnSize=" << c.pawnMb
+            << "\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=0\n";
+        const std::string limit = std::to_string(c.limitMb * 1024);
+        EngineSession s("/bin/sh", folder, {"-c", "ulimit -v " + limit + " && exec \"$0\"", CORV_BINARY});
+        const std::string what = std::to_string(c.limitMb) + " MB, " + std::to_string(c.threads) + " threads";
+        s.Send("uci");
+        s.Send("isready");
+        ASSERT_NE(s.WaitFor("readyok", 60), "") << what << "\n" << s.Output();
+        // Two timed moves.
+        s.Send("position startpos");
+        s.Send("go wtime 2000 btime 2000");
+        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
+        s.Send("position startpos moves e2e4");
+        s.Send("go wtime 2000 btime 2000");
+        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
+        // A ponder that the opponent's move turns into a timed search.
+        s.Send("position startpos moves e2e4 e7e5");
+        s.Send("go ponder wtime 2000 btime 2000");
+        ASSERT_NE(s.WaitFor("#DEBUG: Start tPonderUCIMonitor", 30), "") << what;
+        s.Send("ponderhit");
+        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
+        // An infinite analysis, stopped once it has shown an iteration.
+        s.Send("position startpos moves e2e4 e7e5 g1f3");
+        s.Send("go infinite");
+        ASSERT_NE(s.WaitFor("info depth  5", 30), "") << what << "\n" << s.Output();
+        s.Send("stop");
+        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
+        s.Send("quit");
+        EXPECT_EQ(s.Wait(), 0) << what << "\n" << s.Output();
+        // Every helper and timer got its thread.
+        EXPECT_EQ(s.Output().find("could be created"), std::string::npos) << what << "\n" << s.Output();
+        EXPECT_EQ(s.Output().find("Errore"), std::string::npos) << what << "\n" << s.Output();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+}  // namespace
