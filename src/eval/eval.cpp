@@ -77,6 +77,7 @@ constexpr int QUEEN_MOBILITY_ENDGAME = 2;
 
 // The king tables are blended by the pieces left out of this many.
 constexpr int TAPER_PIECES = 14;
+constexpr int TAPER_SHIFT = 4;  // the blend is divided by 16
 
 EvalBreakdown evalBreakdown;
 
@@ -304,7 +305,8 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
 
     // 9. King, tapered between the two tables by the pieces left.
     s.Add(S_KING_PST,
-          (pc * KING_PST_A[Mirror(ownKing)] + (TAPER_PIECES - pc) * KING_PST_B[Mirror(ownKing)]) >> 4);
+          (pc * KING_PST_A[Mirror(ownKing)] + (TAPER_PIECES - pc) * KING_PST_B[Mirror(ownKing)]) >>
+              TAPER_SHIFT);
 
     // 10. King safety. The weight can pass the table's end with many pieces
     // around the king; the table is flat there, so it is held at its last entry.
