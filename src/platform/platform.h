@@ -137,6 +137,12 @@ bool IsRegularFile(const char* path);
 // in a way that could block).
 FILE* OpenRegularFile(const char* path);
 
+// Opens a file for writing from its start, in text mode as fopen's "w" does,
+// but only a new file or a regular file with no other name: a link at the name
+// (symbolic or hard) is not followed, and a FIFO, a device or a folder is never
+// opened for writing (nor can it block the open). Null with errno set otherwise.
+FILE* OpenRegularFileForWriting(const char* path);
+
 // The length in bytes of an open file; -1 when it cannot be found.
 int64_t FileLength(FILE* f);
 

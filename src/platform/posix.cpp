@@ -158,6 +158,33 @@ FILE* OpenRegularFile(const char* path) {
     return f;
 }
 
+FILE* OpenRegularFileForWriting(const char* path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (st.st_nlink > 1)
+        err = EMLINK;  // a hard link: the file has a name elsewhere too
+    else if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err) {
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 int64_t FileLength(FILE* f) {
     struct stat st;
     return fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : -1;

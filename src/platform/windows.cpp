@@ -1,4 +1,5 @@
 // Operating-system services on Windows.
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>  // all of it: timeBeginPeriod is in the part a lean build leaves out
@@ -243,6 +244,34 @@ FILE* OpenRegularFile(const char* path) {
         return nullptr;
     }
     return fopen(path, "rb");
+}
+
+FILE* OpenRegularFileForWriting(const char* path) {
+    // A reparse point (a symbolic link, a junction) is opened as itself, and refused.
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool regular =
+        GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+        info.nNumberOfLinks == 1;
+    if (!regular || !SetEndOfFile(h)) {
+        CloseHandle(h);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(intptr_t(h), _O_WRONLY | _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* f = _fdopen(fd, "w");
+    if (!f) _close(fd);
+    return f;
 }
 
 int64_t FileLength(FILE* f) { return _filelengthi64(_fileno(f)); }

@@ -154,24 +154,40 @@ void StoreTTAt(uint64_t index, const Position& p, uint8_t depth, uint8_t ply, ui
     StoreBucket(tt + index, p.key, depth, ply, bound, score, move);
 }
 
+static const char* const DUMP_PATH = "DumpHash/dump.csv";
+
 void DumpTT(uint64_t count, uint32_t blackToMove) {
-    FILE* f = fopen("DumpHash/dump.csv", "w");
+    // 1. A link planted at the name is not written through, nor anything but a
+    // regular file. The message has no line end: the console's prompt that
+    // follows starts with one.
+    FILE* f = OpenRegularFileForWriting(DUMP_PATH);
     if (!f) {
-        Out("File non trovato\n");
+        Out("File non trovato");
         return;
     }
+    // 2. The rows, until one cannot be written (a full disk, a file size limit).
     if (count > ttCount) count = ttCount;
-    fputs("Key;Score;Depth;Age;Best;Flags;\n", f);
+    bool ok = fputs("Key;Score;Depth;Age;Best;Flags;\n", f) >= 0;
     uint64_t written = 0;
-    for (uint64_t i = 0; i < count; i++) {
+    for (uint64_t i = 0; ok && i < count; i++) {
         uint64_t d = tt[i].data.load(std::memory_order_relaxed);
         uint64_t c = tt[i].check.load(std::memory_order_relaxed);
         char text[6];
         MoveToText(text, TTMove(d), blackToMove);
-        fprintf(f, "%" PRIu64 ";%i;%i;%i;%s;%i;\n", c ^ d, int(TTScore(d)), TTDepth(d), TTAge(d), text,
-                TTBound(d));
-        written++;
+        ok = fprintf(f, "%" PRIu64 ";%i;%i;%i;%s;%i;\n", c ^ d, int(TTScore(d)), TTDepth(d), TTAge(d), text,
+                     TTBound(d)) > 0;
+        if (ok) written++;
+    }
+    int error = ok ? 0 : errno;
+    // 3. The close writes the last buffer: its failure is a failed write too.
+    if (fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    // 4. The total only for a dump that is all there.
+    if (!ok) {
+        Out("Error (dump not written): %s: %s\n", DUMP_PATH, strerror(error));
+        return;
     }
     Out("Tot: %i\n", int(written));
-    fclose(f);
 }

@@ -1,10 +1,12 @@
 #include "search/tt.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -297,10 +299,81 @@ TEST_F(DumpTest, WritesOneLinePerIndex) {
     EXPECT_EQ(lines[2], "0;0;0;0;" + std::string(none) + ";0;");
 }
 
+// The message has no line end of its own: the console's next prompt starts with one.
 TEST_F(DumpTest, MissingFolderIsReported) {
     testing::internal::CaptureStdout();
     DumpTT(8, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File non trovato\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File non trovato");
+}
+
+static std::string Contents(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// An older dump is replaced as a whole.
+TEST_F(DumpTest, ReplacesAnOlderDump) {
+    ASSERT_EQ(mkdir("DumpHash", 0755), 0);
+    std::ofstream("DumpHash/dump.csv") << std::string(100000, 'x') << "\n";
+    testing::internal::CaptureStdout();
+    DumpTT(2, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tot: 2\n");
+    char none[6];
+    MoveToText(none, 0, 0);
+    const std::string empty = "0;0;0;0;" + std::string(none) + ";0;\n";
+    EXPECT_EQ(Contents("DumpHash/dump.csv"), "Key;Score;Depth;Age;Best;Flags;\n" + empty + empty);
+}
+
+// Whatever is planted at the name, a link to a full device or to a file
+// elsewhere, a second name of such a file, a FIFO or a folder: nothing is
+// written there, the planted file keeps its bytes, no total is printed, and
+// nothing blocks.
+TEST_F(DumpTest, NothingButARegularFileOfItsOwnIsWritten) {
+    ASSERT_EQ(mkdir("DumpHash", 0755), 0);
+    const std::string elsewhere = dir + "/elsewhere.txt";
+    const std::string keep = "someone else's file\n";
+    struct Case {
+        const char* what;
+        int (*plant)(const std::string& elsewhere);
+    } cases[] = {
+        {"link to /dev/full", [](const std::string&) { return symlink("/dev/full", "DumpHash/dump.csv"); }},
+        {"link to a file elsewhere",
+         [](const std::string& e) { return symlink(e.c_str(), "DumpHash/dump.csv"); }},
+        {"dangling link", [](const std::string&) { return symlink("/nonexistent/x", "DumpHash/dump.csv"); }},
+        {"second name of a file", [](const std::string& e) { return link(e.c_str(), "DumpHash/dump.csv"); }},
+        {"FIFO", [](const std::string&) { return mkfifo("DumpHash/dump.csv", 0644); }},
+        {"folder", [](const std::string&) { return mkdir("DumpHash/dump.csv", 0755); }},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(elsewhere) << keep;
+        ASSERT_EQ(c.plant(elsewhere), 0) << c.what;
+        testing::internal::CaptureStdout();
+        DumpTT(8, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "File non trovato") << c.what;
+        EXPECT_EQ(Contents(elsewhere), keep) << c.what;
+        EXPECT_TRUE(remove("DumpHash/dump.csv") == 0 || rmdir("DumpHash/dump.csv") == 0) << c.what;
+    }
+}
+
+// A write that fails part way (here the file size limit; a full disk alike)
+// is reported instead of the total.
+TEST_F(DumpTest, FailedWriteIsReportedInsteadOfTheTotal) {
+    ASSERT_EQ(mkdir("DumpHash", 0755), 0);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStdout();
+    DumpTT(ttCount, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Error (dump not written): DumpHash/dump.csv: ", 0), 0u) << out;
+    EXPECT_EQ(out.find("Tot:"), std::string::npos) << out;
 }
 
 }  // namespace
