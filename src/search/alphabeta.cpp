@@ -46,10 +46,9 @@ static inline bool CutOrRaise(SearchThread& ctx, int depth, int ply, int beta, M
 int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out) {
     // The window holds a score, the ply (0 for a node searched as a root)
     // leaves room for the quiescence below, and the depth is one the table
-    // can keep. The window is never empty but
-    // at ply 1: the root searches on after a move fails high, and a later move
-    // that beats that one is searched again with an empty window, which the
-    // mate-distance step answers at once.
+    // can keep. The window is never empty but at ply 1: the root searches on
+    // after a move fails high, and a later move that beats that one is
+    // searched again with an empty window, which step 7 answers at once.
     assert(-INFINITE_SCORE <= alpha && beta <= INFINITE_SCORE && (alpha < beta || ply == 1));
     assert(ply >= 0 && ply <= MAX_AB_PLY + 1);
     assert(depth >= 0 && depth <= TT_MAX_STORE_DEPTH);
