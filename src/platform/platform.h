@@ -153,5 +153,7 @@ bool FileSeek(FILE* f, int64_t offset);
 // ending in a path separator; empty when it cannot be found.
 std::string ExecutableDir();
 
-// Clears the terminal: its escape sequence on POSIX, the cls command on Windows.
+// Clears the terminal: its escape sequence on POSIX; on Windows the console's
+// own calls, or the same sequence where the console or the pipe takes it.
+// Starts no program.
 void ClearScreen();

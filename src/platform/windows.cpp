@@ -287,5 +287,36 @@ std::string ExecutableDir() {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Without a console (output into a pipe or a file) cls fails, and that is fine.
-void ClearScreen() { system("cls"); }
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+// Through the console itself, never a shell: a command interpreter would be
+// whatever program the COMSPEC variable names.
+void ClearScreen() {
+    static const char ESCAPE[] = "\x1b[2J\x1b[H";
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    // 1. Not a console (a pipe, a file, a terminal program's pipe): the
+    // escape sequence, as on POSIX, for whoever shows the output.
+    if (!GetConsoleMode(h, &mode) || !GetConsoleScreenBufferInfo(h, &info)) {
+        OutRaw(ESCAPE, sizeof ESCAPE - 1);
+        return;
+    }
+    // 2. A console that takes the sequence (Windows 10 and later), its mode
+    // left as it was found.
+    if (SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+        OutRaw(ESCAPE, sizeof ESCAPE - 1);
+        SetConsoleMode(h, mode);
+        return;
+    }
+    // 3. An older console: every cell blanked in the current colours, the
+    // cursor home.
+    const DWORD cells = DWORD(info.dwSize.X) * DWORD(info.dwSize.Y);
+    const COORD home = {0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterA(h, ' ', cells, home, &done);
+    FillConsoleOutputAttribute(h, info.wAttributes, cells, home, &done);
+    SetConsoleCursorPosition(h, home);
+}

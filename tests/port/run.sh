@@ -216,6 +216,24 @@ if [ -d "$tables" ] && [ -d "$cases" ]; then
         tail -n 5 "$work/self.win"
         head -n 3 "$work/tb/cases/"Error*.txt "$work/tb/cases/BadFEN.txt" 2>/dev/null
     fi
+    # The self-test clears the screen for each file, starting no program: with
+    # COMSPEC naming the engine itself, a command interpreter started for a
+    # clear would print the banner again. (wine sets COMSPEC for the programs
+    # it starts; cmd passes ours on.)
+    case "$target" in windows-*)
+        exe="Z:${binary//\//\\}"
+        printf 'c\nsyzygy\nq\n' | (cd "$work/tb" && CORV_TESTSYZYGY_DIR=cases "${run[@]}" cmd /c "set COMSPEC=$exe&& $exe" 2>/dev/null) |
+            tr -d '\r' >"$work/comspec.win"
+        banners=$(grep -c 'chess engine by' "$work/comspec.win")
+        clears=$(grep -o $'\x1b\\[2J\x1b\\[H' "$work/comspec.win" | wc -l)
+        files=$(ls "$work/tb/cases"/TestCase_0?.txt | wc -l)
+        if [ "$banners" -eq 1 ] && [ "$clears" -eq "$files" ]; then
+            ok "screen clears: $clears escape sequences, no program started"
+        else
+            fail "screen clears: $clears of $files, the banner $banners times"
+        fi
+        ;;
+    esac
 else
     skip "tablebases: no $tables or $cases"
 fi
