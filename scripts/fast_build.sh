@@ -18,8 +18,17 @@ Target "$target" || exit 2
 
 # Compiler and linker flags of every fast build, on top of CMake's Release
 # flags (-O3 -march=LEVEL), in both phases. Extend them here.
-FAST_CXXFLAGS="${FAST_CXXFLAGS:-}"
-FAST_LDFLAGS="${FAST_LDFLAGS:-}"
+# The engine is one program, not a library: code without position
+# independence reaches its tables without the GOT and calls without the PLT
+# (bench +2.7%, perft +7.7%, paired on one core). Windows' toolchain makes no
+# position-independent code to begin with. (Full static linking on top
+# measured -0.9% here and stays where the target needs it for portability.)
+case "$target" in
+windows-*) nopie_cxx="" nopie_ld="" ;;
+*) nopie_cxx="-fno-pie -fno-plt -fno-semantic-interposition" nopie_ld="-no-pie" ;;
+esac
+FAST_CXXFLAGS="${FAST_CXXFLAGS-$nopie_cxx}"
+FAST_LDFLAGS="${FAST_LDFLAGS-$nopie_ld}"
 
 jobs=${JOBS:-$(nproc)}
 pgo=${PGO:-1}
