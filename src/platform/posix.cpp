@@ -139,8 +139,12 @@ bool IsRegularFile(const char* path) {
     return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FILE* OpenRegularFile(const char* path) {
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Opens path with flags (non-blocking, so that a FIFO cannot stall the open)
+// and hands it to stdio in mode when it is a regular file; for writing only
+// one with no other name (a hard link has a name elsewhere too), emptied.
+static FILE* OpenRegular(const char* path, int flags, const char* mode) {
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     struct stat st;
     int err = 0;
@@ -148,41 +152,23 @@ FILE* OpenRegularFile(const char* path) {
         err = errno;
     else if (!S_ISREG(st.st_mode))
         err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (err) {
+    else if (writing && st.st_nlink > 1)
+        err = EMLINK;
+    else if (writing && (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))
+        err = errno;
+    FILE* f = err ? nullptr : fdopen(fd, mode);
+    if (!f) {
+        if (!err) err = errno;
         close(fd);
         errno = err;
-        return nullptr;
     }
-    FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
     return f;
 }
 
+FILE* OpenRegularFile(const char* path) { return OpenRegular(path, O_RDONLY, "rb"); }
+
 FILE* OpenRegularFileForWriting(const char* path) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    else if (st.st_nlink > 1)
-        err = EMLINK;  // a hard link: the file has a name elsewhere too
-    else if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        err = errno;
-    if (err) {
-        close(fd);
-        errno = err;
-        return nullptr;
-    }
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-        err = errno;
-        close(fd);
-        errno = err;
-    }
-    return f;
+    return OpenRegular(path, O_WRONLY | O_CREAT | O_NOFOLLOW, "w");
 }
 
 int64_t FileLength(FILE* f) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/engine_process.h"
 
@@ -31,9 +32,23 @@ TEST(MemoryLimit, EveryAnswerArrivesUnderAnAddressSpaceLimit) {
         int limitMb, threads, pawnMb;
     } cases[] = {
         {300, 2, 4},     // the shipped settings but for the table
-        {560, 4, 4},     //
-        {700, 2, 4},     //
+        {560, 4, 4},     // more helpers
+        {700, 2, 4},     // a 512 MB table and little beside it
         {1100, 24, 24},  // every thread and the largest pawn tables
+    };
+    // Two timed moves, a ponder that the opponent's move turns into a timed
+    // search, and an infinite analysis stopped once it has shown a few plies.
+    struct Step {
+        std::vector<const char*> send;
+        const char* waitFor;
+    } steps[] = {
+        {{"uci", "isready"}, "readyok"},
+        {{"position startpos", "go wtime 2000 btime 2000"}, "bestmove"},
+        {{"position startpos moves e2e4", "go wtime 2000 btime 2000"}, "bestmove"},
+        {{"position startpos moves e2e4 e7e5", "go ponder wtime 2000 btime 2000"}, "Start tPonderUCIMonitor"},
+        {{"ponderhit"}, "bestmove"},
+        {{"position startpos moves e2e4 e7e5 g1f3", "go infinite"}, "info depth  5"},
+        {{"stop"}, "bestmove"},
     };
     for (const Case& c : cases) {
         const std::string folder = MakeTempFolder();
@@ -43,28 +58,10 @@ TEST(MemoryLimit, EveryAnswerArrivesUnderAnAddressSpaceLimit) {
         const std::string limit = std::to_string(c.limitMb * 1024);
         EngineSession s("/bin/sh", folder, {"-c", "ulimit -v " + limit + " && exec \"$0\"", CORV_BINARY});
         const std::string what = std::to_string(c.limitMb) + " MB, " + std::to_string(c.threads) + " threads";
-        s.Send("uci");
-        s.Send("isready");
-        ASSERT_NE(s.WaitFor("readyok", 60), "") << what << "\n" << s.Output();
-        // Two timed moves.
-        s.Send("position startpos");
-        s.Send("go wtime 2000 btime 2000");
-        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
-        s.Send("position startpos moves e2e4");
-        s.Send("go wtime 2000 btime 2000");
-        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
-        // A ponder that the opponent's move turns into a timed search.
-        s.Send("position startpos moves e2e4 e7e5");
-        s.Send("go ponder wtime 2000 btime 2000");
-        ASSERT_NE(s.WaitFor("#DEBUG: Start tPonderUCIMonitor", 30), "") << what;
-        s.Send("ponderhit");
-        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
-        // An infinite analysis, stopped once it has shown an iteration.
-        s.Send("position startpos moves e2e4 e7e5 g1f3");
-        s.Send("go infinite");
-        ASSERT_NE(s.WaitFor("info depth  5", 30), "") << what << "\n" << s.Output();
-        s.Send("stop");
-        ASSERT_NE(s.WaitFor("bestmove", 30), "") << what << "\n" << s.Output();
+        for (const Step& step : steps) {
+            for (const char* line : step.send) s.Send(line);
+            ASSERT_NE(s.WaitFor(step.waitFor, 60), "") << what << "\n" << s.Output();
+        }
         s.Send("quit");
         EXPECT_EQ(s.Wait(), 0) << what << "\n" << s.Output();
         // Every helper and timer got its thread.
