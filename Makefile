@@ -69,7 +69,7 @@ bench: engine ## the bench signature of build/corvanite
 
 # Every folder a target here builds in, and the release set.
 BUILD_DIRS = build build-asan build-tsan build-pgo build-fuzz build-clang build-windows \
-  build-arm64 build-armv7 build-s390x build-release dist
+  build-release $(foreach t,arm64 armv7 i686 s390x,build-$(t) build-$(t)-suite) dist
 
 clean: ## remove every build folder and dist/
 	rm -rf $(BUILD_DIRS)
@@ -124,8 +124,9 @@ fuzz: fuzz-build ## replay every fuzz corpus once
 # processor level, never -march=native, through the same recipe as `make pgo`.
 # The profile is trained under wine for Windows and under qemu-user for Linux
 # on other processors. `make TARGET-test` checks a build against the x86-64
-# build of this machine (tests/port/run.sh).
-.PHONY: release windows windows-test arm64 arm64-test armv7 armv7-test s390x s390x-test
+# build of this machine (tests/port/run.sh) and, for Linux, runs the test
+# suite built for that processor under qemu (scripts/cross_suite.sh).
+.PHONY: release windows windows-test arm64 arm64-test armv7 armv7-test i686 i686-test s390x s390x-test
 
 release: ## the release set in dist/: archives, .deb, SHA256SUMS
 	@JOBS=$(JOBS) scripts/release.sh
@@ -142,18 +143,29 @@ windows-test: windows engine ## the Windows build under wine against build/corva
 arm64: ## build-arm64/corvanite for 64-bit ARM Linux (profile trained under qemu)
 	@JOBS=$(JOBS) scripts/fast_build.sh linux-arm64 build-arm64
 
-arm64-test: arm64 engine ## the ARM64 build under qemu against build/corvanite
+arm64-test: arm64 engine ## the ARM64 build and suite under qemu against build/corvanite
 	tests/port/run.sh linux-arm64 build-arm64/corvanite
+	@JOBS=$(JOBS) scripts/cross_suite.sh linux-arm64 build-arm64-suite
 
 armv7: ## build-armv7/corvanite for 32-bit ARM Linux (armhf)
 	@JOBS=$(JOBS) scripts/fast_build.sh linux-armv7 build-armv7
 
-armv7-test: armv7 engine ## the 32-bit ARM build under qemu against build/corvanite
+armv7-test: armv7 engine ## the 32-bit ARM build and suite under qemu
 	tests/port/run.sh linux-armv7 build-armv7/corvanite
+	@JOBS=$(JOBS) scripts/cross_suite.sh linux-armv7 build-armv7-suite
 
-# The big-endian check: books and tables are read byte by byte, whatever the byte order.
-s390x: ## build-s390x/corvanite for big-endian s390x Linux (no profile: a check build)
+# Check builds, without a profile: 32-bit x86 (word size) and s390x (byte
+# order: books and tables are read byte by byte, whatever the machine's order).
+i686: ## build-i686/corvanite for 32-bit x86 Linux (a check build)
+	@JOBS=$(JOBS) PGO=0 scripts/fast_build.sh linux-i686 build-i686
+
+i686-test: i686 engine ## the 32-bit x86 build and suite (run natively)
+	tests/port/run.sh linux-i686 build-i686/corvanite
+	@JOBS=$(JOBS) scripts/cross_suite.sh linux-i686 build-i686-suite
+
+s390x: ## build-s390x/corvanite for big-endian s390x Linux (a check build)
 	@JOBS=$(JOBS) PGO=0 scripts/fast_build.sh linux-s390x build-s390x
 
-s390x-test: s390x engine ## the big-endian build under qemu against build/corvanite
+s390x-test: s390x engine ## the big-endian build and suite under qemu
 	tests/port/run.sh linux-s390x build-s390x/corvanite
+	@JOBS=$(JOBS) scripts/cross_suite.sh linux-s390x build-s390x-suite

@@ -1,8 +1,8 @@
 # Sourced by the build scripts: what each build target is. Target NAME sets
 #   arch       -march level ("" for the compiler's own default)
 #   toolchain  CMake toolchain file of a cross compiler, or ""
-#   runner     how its binaries run on this x86-64 Linux machine: "" (natively),
-#              wine or a qemu user-mode emulator
+#   runner     how its binaries run on this x86-64 Linux machine: "" (natively,
+#              32-bit x86 too), wine or a qemu user-mode emulator
 #   exe        the binary's file name
 #   packages   what scripts/need.sh installs to build and run it
 #   static     linker flags that make the binary carry its own runtime
@@ -25,6 +25,9 @@ Target() {
         toolchain=cmake/$gnu.cmake
         runner="qemu-$cpu -L /usr/$gnu"
         packages="engine $gnu-g++=g++-$gnu qemu-$cpu=qemu-user file=file"
+        # An x86-64 kernel runs 32-bit x86 programs itself (and qemu-i386 stalls
+        # some of the test programs here).
+        [ "$cpu" != i386 ] || runner="" packages="engine $gnu-g++=g++-$gnu file=file"
         ;;
     windows-x86-64-v2 | windows-x86-64-v3)
         arch=${1#windows-}

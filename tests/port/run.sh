@@ -92,6 +92,7 @@ windows-*)
         linux-arm64) machine="ARM aarch64" ;;
         linux-armv7) machine="32-bit LSB .* ARM, EABI5" ;;
         linux-s390x) machine="64-bit MSB .* IBM S/390" ;;
+        linux-i686) machine="32-bit LSB .* Intel 80386" ;;
         *) machine="x86-64" ;;
         esac
         if echo "$kind" | grep -qE "$machine" && echo "$kind" | grep -q 'statically linked'; then
