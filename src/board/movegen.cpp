@@ -273,13 +273,21 @@ int CountLegal(const Position& p) {
     int k = Lsb(Kings(p) & own);
     uint64_t checkers = AttackersOf(p, k, occ, opp);
 
-    // King moves: the destination must be safe once the king has left its square.
+    // King moves: the destination must be safe once the king has left its
+    // square. What the opponent's pawns, knights and king attack does not
+    // depend on the occupancy: it is taken once, the lines square by square.
     int n = 0;
     uint64_t withoutKing = occ ^ Bit(k);
     uint64_t safe = 0;
-    for (uint64_t t = kingAttacks[k] & ~own; t; t &= t - 1) {
+    const uint64_t oppPawns = Pawns(p) & opp, oppKing = Kings(p) & opp;
+    uint64_t stepped = ((oppPawns >> 7) & NOT_FILE_A) | ((oppPawns >> 9) & NOT_FILE_H);
+    if (oppKing) stepped |= kingAttacks[Lsb(oppKing)];
+    for (uint64_t b = Knights(p) & opp; b; b &= b - 1) stepped |= knightAttacks[Lsb(b)];
+    const uint64_t rookers = RookLiners(p) & opp, bishopers = BishopLiners(p) & opp;
+    for (uint64_t t = kingAttacks[k] & ~own & ~stepped; t; t &= t - 1) {
         int to = Lsb(t);
-        if (!AttackersOf(p, to, withoutKing, opp & ~Bit(to))) safe |= Bit(to);
+        if (!(RookAttacks(to, withoutKing) & rookers) && !(BishopAttacks(to, withoutKing) & bishopers))
+            safe |= Bit(to);
     }
     n += PopCount(safe);
     if (checkers & (checkers - 1)) return n;
