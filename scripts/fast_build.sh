@@ -90,8 +90,14 @@ else
         fi
     fi
 fi
-[ -n "$phase" ] || find "$dir" -name '*.gcda' -delete 2>/dev/null
-configure "$phase" || exit 1
+if [ -n "$phase" ] && ! configure "$phase"; then
+    echo "$target: the profiled build failed (a source changed during training?); building without a profile"
+    phase=""
+fi
+if [ -z "$phase" ]; then
+    find "$dir" -name '*.gcda' -delete 2>/dev/null
+    configure "" || exit 1
+fi
 .ci/bench-signature.sh "$bin" $runner || exit 1
 echo "$way" >"$stamp"
 echo "$target: $bin is optimised at link time$([ -n "$phase" ] && echo ", profile-guided")"
