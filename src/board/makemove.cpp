@@ -28,10 +28,13 @@ static constexpr CastleKeep CASTLE_KEEP;
     return PositionIsSound(r);
 }
 
-Position* MakeMove(Position* p, Move m) {
+// The successor of *p after m in p + 1; with Full also its keys, its
+// repetition count and the node count.
+template <bool Full>
+static inline Position* Make(Position* p, Move m) {
     // Every caller hands a move of the generators or one it has checked.
     assert(MoveIsPseudoLegal(*p, m));
-    CountNode();
+    if constexpr (Full) CountNode();
     Position* q = p + 1;
     *q = *p;
     q->repeats = 0;
@@ -151,12 +154,14 @@ Position* MakeMove(Position* p, Move m) {
     TurnPlanes(*q, stm, b0, b1, b2);
     q->castle = TurnCastle(castle);
     q->blackToMove = p->blackToMove ^ 1;
-    q->key = k ^ keyCastle[q->castle];
-    q->pawnKey = pk;
+    if constexpr (Full) {
+        q->key = k ^ keyCastle[q->castle];
+        q->pawnKey = pk;
+    }
 
     // Repetitions: only after a reversible move, every second record back
     // within the fifty-move stretch, and never below the line's first record.
-    if (reversible) {
+    if (Full && reversible) {
         uint32_t limit = q->rule50 < q->historyPlies ? q->rule50 : q->historyPlies;
         for (uint32_t d = 2; d <= limit; d += 2) {
             const Position* r = q - d;
@@ -167,9 +172,13 @@ Position* MakeMove(Position* p, Move m) {
             }
         }
     }
-    assert(SuccessorIsSound(*p, *q));
+    if constexpr (Full) assert(SuccessorIsSound(*p, *q));
     return q;
 }
+
+Position* MakeMove(Position* p, Move m) { return Make<true>(p, m); }
+
+Position* MakeBoardMove(Position* p, Move m) { return Make<false>(p, m); }
 
 uint64_t KeyAfter(const Position& p, Move m) {
     // Any word is read safely: a table move of another position may come here.

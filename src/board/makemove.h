@@ -7,6 +7,11 @@
 // Writes the successor of *p after m into p + 1 and returns p + 1.
 Position* MakeMove(Position* p, Move m);
 
+// The same for a successor that is only counted (perft's last ply): its board,
+// castling, en passant, side and counters, without its keys (left as p's) or
+// repetition count, and not counted as a node.
+Position* MakeBoardMove(Position* p, Move m);
+
 // The key MakeMove gives the successor of p after m, without making it: for
 // loading the successor's table entry early.
 uint64_t KeyAfter(const Position& p, Move m);

@@ -17,12 +17,16 @@ static uint64_t PerftNode(Position* p, uint32_t depth) {
     }
     MoveEntry list[MAX_MOVES];
     uint64_t count = 0;
+    // The children of the last ply but one are only counted: their boards suffice.
+    const bool last = depth == 2;
     MoveEntry* end = GenerateCaptures(*p, list);
     for (MoveEntry* e = end; e-- > list;)
-        if (!MoveIsIllegal(*p, e->move)) count += PerftNode(MakeMove(p, e->move), depth - 1);
+        if (!MoveIsIllegal(*p, e->move))
+            count += PerftNode(last ? MakeBoardMove(p, e->move) : MakeMove(p, e->move), depth - 1);
     end = GenerateQuiets(*p, list);
     for (MoveEntry* e = end; e-- > list;)
-        if (!MoveIsIllegal(*p, e->move)) count += PerftNode(MakeMove(p, e->move), depth - 1);
+        if (!MoveIsIllegal(*p, e->move))
+            count += PerftNode(last ? MakeBoardMove(p, e->move) : MakeMove(p, e->move), depth - 1);
     return count ? count : EmptyCount(*p);
 }
 

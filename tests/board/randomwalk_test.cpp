@@ -51,6 +51,14 @@ static void CheckPosition(const Position& p) {
         ASSERT_EQ(q->key, FullKey(*q)) << Text(p, e->move);
         ASSERT_EQ(KeyAfter(p, e->move), q->key) << Text(p, e->move);
         ASSERT_EQ(q->pawnKey, PawnKey(*q)) << Text(p, e->move);
+        // The board-only successor of perft's last ply: the same board.
+        static Position boardOnly[2];
+        boardOnly[0] = p;
+        const Position* b = MakeBoardMove(boardOnly, e->move);
+        ASSERT_TRUE(b->stm == q->stm && b->typeBit0 == q->typeBit0 && b->typeBit1 == q->typeBit1 &&
+                    b->typeBit2 == q->typeBit2 && b->castle == q->castle && b->epFile == q->epFile &&
+                    b->rule50 == q->rule50 && b->blackToMove == q->blackToMove)
+            << Text(p, e->move);
         if (IsQuiet(e->move)) {
             ASSERT_EQ(QuietGivesCheck(p, e->move), Checkers(*q) != 0) << Text(p, e->move);
         }
