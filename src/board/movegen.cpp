@@ -268,6 +268,32 @@ MoveEntry* GenerateEvasions(const Position& p, uint64_t checkers, MoveEntry* out
     return out;
 }
 
+// The men alone between the king on k and an opponent slider aiming at it
+// (of either side); pinLine of each gets the squares it may move to on the
+// line, the slider's included.
+static inline uint64_t Pinned(const Position& p, int k, uint64_t occ, uint64_t opp, uint64_t* pinLine) {
+    uint64_t pinned = 0;
+    uint64_t snipers =
+        (RookAttacks(k, opp) & RookLiners(p) & opp) | (BishopAttacks(k, opp) & BishopLiners(p) & opp);
+    for (; snipers; snipers &= snipers - 1) {
+        int s = Lsb(snipers);
+        uint64_t blockers = between[k][s] & occ;
+        if (blockers && !(blockers & (blockers - 1))) {
+            pinned |= blockers;
+            pinLine[Lsb(blockers)] = between[k][s] | Bit(s);
+        }
+    }
+    return pinned;
+}
+
+uint64_t FreeMovers(const Position& p) {
+    const uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), king = Kings(p) & own;
+    const int k = Lsb(king);
+    if (AttackersOf(p, k, occ, opp)) return 0;
+    uint64_t pinLine[64];
+    return own & ~king & ~Pinned(p, k, occ, opp, pinLine);
+}
+
 int CountLegal(const Position& p) {
     uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);
@@ -295,18 +321,8 @@ int CountLegal(const Position& p) {
     // Other pieces must end on the check line when in check, and pinned pieces
     // must stay on the line of their pin.
     uint64_t target = checkers ? between[k][Lsb(checkers)] | checkers : ~own;
-    uint64_t pinned = 0;
     uint64_t pinLine[64];
-    uint64_t snipers =
-        (RookAttacks(k, opp) & RookLiners(p) & opp) | (BishopAttacks(k, opp) & BishopLiners(p) & opp);
-    for (; snipers; snipers &= snipers - 1) {
-        int s = Lsb(snipers);
-        uint64_t blockers = between[k][s] & occ;
-        if (blockers && !(blockers & (blockers - 1))) {
-            pinned |= blockers;
-            pinLine[Lsb(blockers)] = between[k][s] | Bit(s);
-        }
-    }
+    const uint64_t pinned = Pinned(p, k, occ, opp, pinLine);
 
     for (uint64_t b = Knights(p) & own & ~pinned; b; b &= b - 1)
         n += PopCount(knightAttacks[Lsb(b)] & target);

@@ -47,3 +47,7 @@ inline Move PickBestCapture(MoveEntry* first, MoveEntry*& end) {
 // The number of legal moves of p, counted without listing them; always the
 // length of GenerateLegal's list (perft counts its last ply with it).
 int CountLegal(const Position& p);
+
+// The own men whose moves other than en passant are all legal: none when
+// the king is in check, else every man but the king and the pinned ones.
+uint64_t FreeMovers(const Position& p);

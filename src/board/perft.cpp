@@ -19,13 +19,19 @@ static uint64_t PerftNode(Position* p, uint32_t depth) {
     uint64_t count = 0;
     // The children of the last ply but one are only counted: their boards suffice.
     const bool last = depth == 2;
+    // Only the king's moves, a pinned man's, en passant and every move out of
+    // check need the legality test.
+    const uint64_t free = FreeMovers(*p);
+    auto legal = [&](Move m) {
+        return ((free & Bit(MoveFrom(m))) && MoveKind(m) != KIND_EN_PASSANT) || !MoveIsIllegal(*p, m);
+    };
     MoveEntry* end = GenerateCaptures(*p, list);
     for (MoveEntry* e = end; e-- > list;)
-        if (!MoveIsIllegal(*p, e->move))
+        if (legal(e->move))
             count += PerftNode(last ? MakeBoardMove(p, e->move) : MakeMove(p, e->move), depth - 1);
     end = GenerateQuiets(*p, list);
     for (MoveEntry* e = end; e-- > list;)
-        if (!MoveIsIllegal(*p, e->move))
+        if (legal(e->move))
             count += PerftNode(last ? MakeBoardMove(p, e->move) : MakeMove(p, e->move), depth - 1);
     return count ? count : EmptyCount(*p);
 }

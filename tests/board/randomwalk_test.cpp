@@ -48,6 +48,9 @@ static void CheckPosition(const Position& p) {
         line[0].historyPlies = 0;  // a copy without its history
         Position* q = MakeMove(line, e->move);
         ASSERT_EQ(MoveIsIllegal(p, e->move), MoverInCheck(*q)) << Text(p, e->move);
+        if ((FreeMovers(p) & Bit(MoveFrom(e->move))) && MoveKind(e->move) != KIND_EN_PASSANT) {
+            ASSERT_FALSE(MoverInCheck(*q)) << Text(p, e->move);
+        }
         ASSERT_EQ(q->key, FullKey(*q)) << Text(p, e->move);
         ASSERT_EQ(KeyAfter(p, e->move), q->key) << Text(p, e->move);
         ASSERT_EQ(q->pawnKey, PawnKey(*q)) << Text(p, e->move);
