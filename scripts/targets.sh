@@ -5,10 +5,10 @@
 #              32-bit x86 too), wine or a qemu user-mode emulator
 #   exe        the binary's file name
 #   packages   what scripts/need.sh installs to build and run it
-#   static     linker flags that make the binary carry its own runtime
+#   static     linker flags of a binary to hand out: its own runtime linked in, no symbols
 # local is the developer's machine (-march=native); the others never depend on it.
 Target() {
-    toolchain="" runner="" exe=corvanite packages="engine" static="-static"
+    toolchain="" runner="" exe=corvanite packages="engine" static="-static -s"
     case "$1" in
     local) arch=native static="" ;;
     linux-x86-64) arch=x86-64 ;;
