@@ -39,7 +39,7 @@ scripts/need.sh $packages || exit 1
 
 way="$target arch=$arch pgo=$pgo cxx=$FAST_CXXFLAGS ld=$static $FAST_LDFLAGS"
 if [ -f "$bin" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$way" ] &&
-    [ -z "$(find src CMakeLists.txt cmake scripts/fast_build.sh scripts/targets.sh -newer "$stamp" | head -n 1)" ]; then
+    [ -z "$(find src CMakeLists.txt cmake scripts/fast_build.sh scripts/targets.sh bench/lib.sh -newer "$stamp" | head -n 1)" ]; then
     echo "$target: $bin is up to date"
     exit 0
 fi
