@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -22,6 +23,10 @@
 // needs. The engine allocates nothing while it searches, so one arena serves.
 [[maybe_unused]] static const int oneArena = mallopt(M_ARENA_MAX, 1);
 #endif
+
+// A write past the file size limit then fails with EFBIG, which the writer
+// reports, instead of the signal ending the engine in the middle of a game.
+[[maybe_unused]] static const bool fileLimitIsAnError = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 uint32_t NowMs() {
     timeval tv;

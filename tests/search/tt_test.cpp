@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -358,19 +357,18 @@ TEST_F(DumpTest, NothingButARegularFileOfItsOwnIsWritten) {
 }
 
 // A write that fails part way (here the file size limit; a full disk alike)
-// is reported instead of the total.
+// is reported instead of the total, and the limit's signal does not end the
+// process.
 TEST_F(DumpTest, FailedWriteIsReportedInsteadOfTheTotal) {
     ASSERT_EQ(mkdir("DumpHash", 0755), 0);
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 4096;
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStdout();
     DumpTT(ttCount, 0);
     setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Error (dump not written): DumpHash/dump.csv: ", 0), 0u) << out;
     EXPECT_EQ(out.find("Tot:"), std::string::npos) << out;
