@@ -345,8 +345,10 @@ int CountLegal(const Position& p) {
     single &= target;
     uint64_t left = ((free << 7) & NOT_FILE_H) & opp & target;
     uint64_t right = ((free << 9) & NOT_FILE_A) & opp & target;
-    n += PopCount(single & ~RANK_8) + PopCount(twice) + PopCount(left & ~RANK_8) + PopCount(right & ~RANK_8);
-    n += 4 * (PopCount(single & RANK_8) + PopCount(left & RANK_8) + PopCount(right & RANK_8));
+    n += PopCount(single) + PopCount(twice) + PopCount(left) + PopCount(right);
+    // Promotions are rare: their three further moves are counted apart.
+    if ((single | left | right) & RANK_8)
+        n += 3 * (PopCount(single & RANK_8) + PopCount(left & RANK_8) + PopCount(right & RANK_8));
     for (uint64_t b = pawns & pinned; b; b &= b - 1) {
         int s = Lsb(b);
         uint64_t allowed = target & pinLine[s];
@@ -371,7 +373,7 @@ int CountLegal(const Position& p) {
              !Attacked(p, C1);
         n += (p.castle & CASTLE_OWN_SHORT) && !(occ & SHORT_CASTLE_EMPTY) && (safe & Bit(F1)) &&
              !Attacked(p, G1);
-    } else if (!checkers) {
+    } else if (!checkers && (p.castle & CASTLE_OWN)) {
         n += CanCastleLong(p) + CanCastleShort(p);
     }
     return n;

@@ -9,30 +9,34 @@
 // The count of a node whose legal moves all led to 0: 1 unless it is mate.
 static uint64_t EmptyCount(const Position& p) { return Checkers(p) ? 0 : 1; }
 
+// The count of a leaf's parent: its legal moves, or 0 or 1 when it has none.
+static uint64_t LeafCount(const Position& p) {
+    int n = CountLegal(p);
+    return n ? uint64_t(n) : EmptyCount(p);
+}
+
 // Perft below p, depth at least 1. The last ply is counted, not made.
 static uint64_t PerftNode(Position* p, uint32_t depth) {
-    if (depth == 1) {
-        int n = CountLegal(*p);
-        return n ? uint64_t(n) : EmptyCount(*p);
-    }
+    if (depth == 1) return LeafCount(*p);
     MoveEntry list[MAX_MOVES];
     uint64_t count = 0;
-    // The children of the last ply but one are only counted: their boards suffice.
-    const bool last = depth == 2;
     // Only the king's moves, a pinned man's, en passant and every move out of
     // check need the legality test.
     const uint64_t free = FreeMovers(*p);
     auto legal = [&](Move m) {
         return ((free & Bit(MoveFrom(m))) && MoveKind(m) != KIND_EN_PASSANT) || !MoveIsIllegal(*p, m);
     };
+    // The children of the last ply but one are only counted: their boards
+    // suffice, and they are counted here rather than through another call.
+    auto child = [&](Move m) {
+        return depth == 2 ? LeafCount(*MakeBoardMove(p, m)) : PerftNode(MakeMove(p, m), depth - 1);
+    };
     MoveEntry* end = GenerateCaptures(*p, list);
     for (MoveEntry* e = end; e-- > list;)
-        if (legal(e->move))
-            count += PerftNode(last ? MakeBoardMove(p, e->move) : MakeMove(p, e->move), depth - 1);
+        if (legal(e->move)) count += child(e->move);
     end = GenerateQuiets(*p, list);
     for (MoveEntry* e = end; e-- > list;)
-        if (legal(e->move))
-            count += PerftNode(last ? MakeBoardMove(p, e->move) : MakeMove(p, e->move), depth - 1);
+        if (legal(e->move)) count += child(e->move);
     return count ? count : EmptyCount(*p);
 }
 
