@@ -294,10 +294,29 @@ uint64_t FreeMovers(const Position& p) {
     return own & ~king & ~Pinned(p, k, occ, opp, pinLine);
 }
 
-int CountLegal(const Position& p) {
+void TakeCheckSquares(const Position& p, CheckSquares* cs) {
+    const uint64_t own = p.stm, occ = Occupancy(p), opp = occ ^ own;
+    const int ek = Lsb(Kings(p) & opp);
+    const uint64_t bishop = BishopAttacks(ek, occ), rook = RookAttacks(ek, occ);
+    const uint64_t byPiece[8] = {
+        ~0ULL, pawnAttacksDown[ek], knightAttacks[ek], bishop, rook, bishop | rook, 0, ~0ULL};
+    for (int kind = 0; kind < 8; kind++) cs->byKind[kind] = cs->byKind[kind + KIND_CAPTURE] = byPiece[kind];
+    // An own man alone between the king and an own slider aiming at it.
+    uint64_t d = 0;
+    uint64_t snipers =
+        (RookAttacks(ek, opp) & RookLiners(p) & own) | (BishopAttacks(ek, opp) & BishopLiners(p) & own);
+    for (; snipers; snipers &= snipers - 1) {
+        const uint64_t blockers = between[ek][Lsb(snipers)] & occ;
+        if (blockers && !(blockers & (blockers - 1))) d |= blockers & own;
+    }
+    cs->discoverers = d;
+}
+
+template <bool OutOfCheck>
+static int Count(const Position& p) {
     uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);
-    uint64_t checkers = AttackersOf(p, k, occ, opp);
+    uint64_t checkers = OutOfCheck ? 0 : AttackersOf(p, k, occ, opp);
 
     // King moves: the destination must be safe once the king has left its
     // square. What the opponent's pawns, knights and king attack does not
@@ -378,3 +397,7 @@ int CountLegal(const Position& p) {
     }
     return n;
 }
+
+int CountLegal(const Position& p) { return Count<false>(p); }
+
+int CountLegalOutOfCheck(const Position& p) { return Count<true>(p); }

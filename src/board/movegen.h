@@ -48,6 +48,25 @@ inline Move PickBestCapture(MoveEntry* first, MoveEntry*& end) {
 // length of GenerateLegal's list (perft counts its last ply with it).
 int CountLegal(const Position& p);
 
+// The same for a p whose side to move is known not to be in check.
+int CountLegalOutOfCheck(const Position& p);
+
+// For each plain or capturing move kind of p's side (by code), the squares
+// from which its man would attack the opponent's king, and the own men that
+// may uncover a line onto it: enough to know that most moves give no check.
+struct CheckSquares {
+    uint64_t byKind[16];
+    uint64_t discoverers;
+};
+void TakeCheckSquares(const Position& p, CheckSquares* cs);
+
+// False only when m, pseudo-legal in p, cannot give check. Promotions,
+// castling and en passant always may.
+inline bool MayGiveCheck(const CheckSquares& cs, Move m) {
+    const int kind = MoveKind(m);
+    return kind >= 16 || (cs.byKind[kind] & Bit(MoveTo(m))) || (cs.discoverers & Bit(MoveFrom(m)));
+}
+
 // The own men whose moves other than en passant are all legal: none when
 // the king is in check, else every man but the king and the pinned ones.
 uint64_t FreeMovers(const Position& p);

@@ -28,8 +28,15 @@ static uint64_t PerftNode(Position* p, uint32_t depth) {
     };
     // The children of the last ply but one are only counted: their boards
     // suffice, and they are counted here rather than through another call.
-    auto child = [&](Move m) {
-        return depth == 2 ? LeafCount(*MakeBoardMove(p, m)) : PerftNode(MakeMove(p, m), depth - 1);
+    // Most of them are known to be out of check, so their checkers need no search.
+    CheckSquares checks;
+    if (depth == 2) TakeCheckSquares(*p, &checks);
+    auto child = [&](Move m) -> uint64_t {
+        if (depth != 2) return PerftNode(MakeMove(p, m), depth - 1);
+        const Position& q = *MakeBoardMove(p, m);
+        if (MayGiveCheck(checks, m)) return LeafCount(q);
+        const int n = CountLegalOutOfCheck(q);
+        return n ? uint64_t(n) : 1;
     };
     MoveEntry* end = GenerateCaptures(*p, list);
     for (MoveEntry* e = end; e-- > list;)
