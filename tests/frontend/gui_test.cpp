@@ -21,6 +21,15 @@ double Seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Sanitizer builds search several times slower, beside the rest of the suite,
+// so their stop and unwinding can outlast the engine's margin; the plain build
+// is the one held to the exact limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double SANITIZER_SLACK_MS = 250;
+#else
+constexpr double SANITIZER_SLACK_MS = 0;
+#endif
+
 std::string IniWithHash(int megabytes) {
     return "[ENGINE]\nThread=1\nHashSize=" + std::to_string(megabytes) +
            "\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=0\n";
@@ -158,7 +167,7 @@ TEST(GuiClock, FixedMoveTimeAnswersBeforeItIsUp) {
         const std::string best = s.WaitFor("bestmove", 30);
         const double ms = (Seconds() - t0) * 1000;
         ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << best;
-        EXPECT_LT(ms, moveTime) << "move " << i + 1;
+        EXPECT_LT(ms, moveTime + SANITIZER_SLACK_MS) << "move " << i + 1;
         position += ' ';
         position += best.substr(9, best.find(' ', 9) - 9);
     }
@@ -171,7 +180,7 @@ TEST(GuiClock, FixedMoveTimeAnswersBeforeItIsUp) {
     const double t0 = Seconds();
     c.Send("go");
     ASSERT_NE(c.WaitFor("Bestmove:", 30), "");
-    EXPECT_LT((Seconds() - t0) * 1000, 1000);
+    EXPECT_LT((Seconds() - t0) * 1000, 1000 + SANITIZER_SLACK_MS);
     c.Send("q");
     EXPECT_EQ(c.Wait(), 0);
 }
