@@ -39,7 +39,9 @@ static void CheckPosition(const Position& p) {
                            [](const MoveEntry& a, const MoveEntry& b) { return a.move == b.move; }));
     MoveEntry* endLegal = GenerateLegal(p, legal);
     ASSERT_EQ(CountLegal(p), endLegal - legal);
-    if (!Checkers(p)) ASSERT_EQ(CountLegalOutOfCheck(p), endLegal - legal);
+    if (!Checkers(p)) {
+        ASSERT_EQ(CountLegalOutOfCheck(p), endLegal - legal);
+    }
     CheckSquares checks;
     TakeCheckSquares(p, &checks);
 
@@ -66,8 +68,9 @@ static void CheckPosition(const Position& p) {
                     b->rule50 == q->rule50 && b->blackToMove == q->blackToMove)
             << Text(p, e->move);
         // Perft's last ply skips the checker search where this says no check.
-        if (!MoveIsIllegal(p, e->move) && !MayGiveCheck(checks, e->move))
+        if (!MoveIsIllegal(p, e->move) && !MayGiveCheck(checks, e->move)) {
             ASSERT_EQ(Checkers(*q), 0u) << Text(p, e->move);
+        }
         if (IsQuiet(e->move)) {
             ASSERT_EQ(QuietGivesCheck(p, e->move), Checkers(*q) != 0) << Text(p, e->move);
         }
