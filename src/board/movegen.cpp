@@ -310,9 +310,16 @@ void TakeCheckSquares(const Position& p, CheckSquares* cs) {
         if (blockers && !(blockers & (blockers - 1))) d |= blockers & own;
     }
     cs->discoverers = d;
+    // Whether the opponent has no man pinned to its king by an own slider, and
+    // the lines from its king up to the first own man: a move that leaves and
+    // reaches no square of them leaves it without a pin.
+    uint64_t lines[64];
+    cs->noPins = !Pinned(p, ek, occ, own, lines);
+    cs->pinRays = RookAttacks(ek, own) | BishopAttacks(ek, own);
 }
 
-template <bool OutOfCheck>
+// NoPins: p's side is known to have no pinned man.
+template <bool OutOfCheck, bool NoPins>
 static int Count(const Position& p) {
     uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);
@@ -341,7 +348,7 @@ static int Count(const Position& p) {
     // must stay on the line of their pin.
     uint64_t target = checkers ? between[k][Lsb(checkers)] | checkers : ~own;
     uint64_t pinLine[64];
-    const uint64_t pinned = Pinned(p, k, occ, opp, pinLine);
+    const uint64_t pinned = NoPins ? 0 : Pinned(p, k, occ, opp, pinLine);
 
     for (uint64_t b = Knights(p) & own & ~pinned; b; b &= b - 1)
         n += PopCount(knightAttacks[Lsb(b)] & target);
@@ -398,6 +405,8 @@ static int Count(const Position& p) {
     return n;
 }
 
-int CountLegal(const Position& p) { return Count<false>(p); }
+int CountLegal(const Position& p) { return Count<false, false>(p); }
 
-int CountLegalOutOfCheck(const Position& p) { return Count<true>(p); }
+int CountLegalOutOfCheck(const Position& p) { return Count<true, false>(p); }
+
+int CountLegalOutOfCheckUnpinned(const Position& p) { return Count<true, true>(p); }

@@ -57,6 +57,8 @@ int CountLegalOutOfCheck(const Position& p);
 struct CheckSquares {
     uint64_t byKind[16];
     uint64_t discoverers;
+    uint64_t pinRays;
+    bool noPins;
 };
 void TakeCheckSquares(const Position& p, CheckSquares* cs);
 
@@ -66,6 +68,16 @@ inline bool MayGiveCheck(const CheckSquares& cs, Move m) {
     const int kind = MoveKind(m);
     return kind >= 16 || (cs.byKind[kind] & Bit(MoveTo(m))) || (cs.discoverers & Bit(MoveFrom(m)));
 }
+
+// True when the successor after m (a move MayGiveCheck says gives no check)
+// has no pinned man: p's opponent has none, and m neither leaves nor reaches
+// a square of the lines from its king up to p's first man.
+inline bool LeavesNoPin(const CheckSquares& cs, Move m) {
+    return cs.noPins && !(cs.pinRays & (Bit(MoveFrom(m)) | Bit(MoveTo(m))));
+}
+
+// CountLegalOutOfCheck for a p whose side is also known to have no pinned man.
+int CountLegalOutOfCheckUnpinned(const Position& p);
 
 // The own men whose moves other than en passant are all legal: none when
 // the king is in check, else every man but the king and the pinned ones.

@@ -67,9 +67,14 @@ static void CheckPosition(const Position& p) {
                     b->typeBit2 == q->typeBit2 && b->castle == q->castle && b->epFile == q->epFile &&
                     b->rule50 == q->rule50 && b->blackToMove == q->blackToMove)
             << Text(p, e->move);
-        // Perft's last ply skips the checker search where this says no check.
+        // Perft's last ply skips the checker search where this says no check,
+        // and the pin search where it says no pin.
         if (!MoveIsIllegal(p, e->move) && !MayGiveCheck(checks, e->move)) {
             ASSERT_EQ(Checkers(*q), 0u) << Text(p, e->move);
+            if (LeavesNoPin(checks, e->move)) {
+                ASSERT_EQ(FreeMovers(*q), q->stm & ~Kings(*q)) << Text(p, e->move);
+                ASSERT_EQ(CountLegalOutOfCheckUnpinned(*q), CountLegal(*q)) << Text(p, e->move);
+            }
         }
         if (IsQuiet(e->move)) {
             ASSERT_EQ(QuietGivesCheck(p, e->move), Checkers(*q) != 0) << Text(p, e->move);
