@@ -316,11 +316,22 @@ void TakeCheckSquares(const Position& p, CheckSquares* cs) {
     uint64_t lines[64];
     cs->noPins = !Pinned(p, ek, occ, own, lines);
     cs->pinRays = RookAttacks(ek, own) | BishopAttacks(ek, own);
+    // The opponent king's castling destinations: whether own men attack them,
+    // and every square a move would have to leave or reach to change that.
+    static constexpr int DESTINATION[2] = {C1 ^ 56, G1 ^ 56};
+    for (int i = 0; i < 2; i++) {
+        const int sq = DESTINATION[i];
+        cs->castleAttacked[i] = AttackersOf(p, sq, occ, own) != 0;
+        cs->castleLines[i] = __builtin_bswap64(QueenAttacks(sq, occ) | knightAttacks[sq] | kingAttacks[sq] |
+                                               pawnAttacksDown[sq]);
+    }
 }
 
 // NoPins: p's side is known to have no pinned man.
+// With cs (its parent's, for the parent's move `touched`, turned), a castling
+// destination whose lines the move does not touch is attacked as cs has it.
 template <bool OutOfCheck, bool NoPins>
-static int Count(const Position& p) {
+static int Count(const Position& p, const CheckSquares* cs = nullptr, uint64_t touched = 0) {
     uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);
     uint64_t checkers = OutOfCheck ? 0 : AttackersOf(p, k, occ, opp);
@@ -395,10 +406,13 @@ static int Count(const Position& p) {
     // (without the king on the board, which changes nothing when it is not in
     // check), so only its destination is left.
     if (!checkers && k == E1) {
+        auto attacked = [&](int i, int sq) {
+            return cs && !(cs->castleLines[i] & touched) ? cs->castleAttacked[i] : Attacked(p, sq);
+        };
         n += (p.castle & CASTLE_OWN_LONG) && !(occ & LONG_CASTLE_EMPTY) && (safe & Bit(D1)) &&
-             !Attacked(p, C1);
+             !attacked(0, C1);
         n += (p.castle & CASTLE_OWN_SHORT) && !(occ & SHORT_CASTLE_EMPTY) && (safe & Bit(F1)) &&
-             !Attacked(p, G1);
+             !attacked(1, G1);
     } else if (!checkers && (p.castle & CASTLE_OWN)) {
         n += CanCastleLong(p) + CanCastleShort(p);
     }
@@ -410,3 +424,7 @@ int CountLegal(const Position& p) { return Count<false, false>(p); }
 int CountLegalOutOfCheck(const Position& p) { return Count<true, false>(p); }
 
 int CountLegalOutOfCheckUnpinned(const Position& p) { return Count<true, true>(p); }
+
+int CountLegalOutOfCheckUnpinned(const Position& q, const CheckSquares& parent, Move m) {
+    return Count<true, true>(q, &parent, __builtin_bswap64(Bit(MoveFrom(m)) | Bit(MoveTo(m))));
+}

@@ -59,6 +59,10 @@ struct CheckSquares {
     uint64_t discoverers;
     uint64_t pinRays;
     bool noPins;
+    // The opponent king's castling destinations (long, short): whether own men
+    // attack them, and the squares a move must leave or reach to change that.
+    bool castleAttacked[2];
+    uint64_t castleLines[2];
 };
 void TakeCheckSquares(const Position& p, CheckSquares* cs);
 
@@ -78,6 +82,10 @@ inline bool LeavesNoPin(const CheckSquares& cs, Move m) {
 
 // CountLegalOutOfCheck for a p whose side is also known to have no pinned man.
 int CountLegalOutOfCheckUnpinned(const Position& p);
+// The same for the successor q of the parent after m, taking from the
+// parent's CheckSquares whether the castling destinations are attacked where
+// m does not touch their lines.
+int CountLegalOutOfCheckUnpinned(const Position& q, const CheckSquares& parent, Move m);
 
 // The own men whose moves other than en passant are all legal: none when
 // the king is in check, else every man but the king and the pinned ones.

@@ -35,7 +35,8 @@ static uint64_t PerftNode(Position* p, uint32_t depth) {
         if (depth != 2) return PerftNode(MakeMove(p, m), depth - 1);
         const Position& q = *MakeBoardMove(p, m);
         if (MayGiveCheck(checks, m)) return LeafCount(q);
-        const int n = LeavesNoPin(checks, m) ? CountLegalOutOfCheckUnpinned(q) : CountLegalOutOfCheck(q);
+        const int n =
+            LeavesNoPin(checks, m) ? CountLegalOutOfCheckUnpinned(q, checks, m) : CountLegalOutOfCheck(q);
         return n ? uint64_t(n) : 1;
     };
     MoveEntry* end = GenerateCaptures(*p, list);

@@ -74,6 +74,8 @@ static void CheckPosition(const Position& p) {
             if (LeavesNoPin(checks, e->move)) {
                 ASSERT_EQ(FreeMovers(*q), q->stm & ~Kings(*q)) << Text(p, e->move);
                 ASSERT_EQ(CountLegalOutOfCheckUnpinned(*q), CountLegal(*q)) << Text(p, e->move);
+                ASSERT_EQ(CountLegalOutOfCheckUnpinned(*q, checks, e->move), CountLegal(*q))
+                    << Text(p, e->move);
             }
         }
         if (IsQuiet(e->move)) {
