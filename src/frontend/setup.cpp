@@ -10,8 +10,7 @@
 
 uint64_t SpareAfterPawnTables(int helpers) {
     // A "go" with both "ponder" and "infinite" starts two monitors.
-    constexpr uint64_t GUARD = 64 << 10;
-    return SearchSpareBytes(helpers) + 2 * (ThreadStackBytes(MONITOR_STACK_BYTES) + GUARD);
+    return SearchSpareBytes(helpers) + 2 * ThreadAddressSpace(MONITOR_STACK_BYTES);
 }
 
 // The least a pawn table takes.

@@ -113,6 +113,11 @@ size_t ThreadStackBytes(size_t stackBytes) {
     return stackBytes <= GRAIN ? GRAIN : (stackBytes + GRAIN - 1) / GRAIN * GRAIN;
 }
 
+uint64_t ThreadAddressSpace(size_t stackBytes) {
+    constexpr uint64_t GUARD = 64 << 10;
+    return ThreadStackBytes(stackBytes) + GUARD;
+}
+
 int CreateSizedThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg) {
     pthread_attr_t attr;
     int error = pthread_attr_init(&attr);

@@ -42,6 +42,9 @@ int StartDetachedThread(size_t stackBytes, ThreadBody body, void* arg);
 // rounded up to whole 64 KB.
 size_t ThreadStackBytes(size_t stackBytes);
 
+// The address space such a thread takes: its stack and the guard below it.
+uint64_t ThreadAddressSpace(size_t stackBytes);
+
 // A small number of the calling thread, 0 until SetThreadSlot sets it: the index
 // of its per-thread counters, read on the hottest paths. MinGW's thread_local
 // is emulated (a lock and several calls per read), so on Windows the number

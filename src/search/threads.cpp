@@ -14,9 +14,8 @@ ThreadCreateFn helperThreadCreate = StartThread;
 static constexpr uint64_t LIBRARY_SPARE = 16ULL << 20;
 
 uint64_t SearchSpareBytes(int helpers) {
-    constexpr uint64_t GUARD = 64 << 10;
-    return uint64_t(helpers) * (ThreadStackBytes(HELPER_STACK_BYTES) + GUARD) +
-           2 * (ThreadStackBytes(TIMER_STACK_BYTES) + GUARD) + LIBRARY_SPARE;
+    return uint64_t(helpers) * ThreadAddressSpace(HELPER_STACK_BYTES) +
+           2 * ThreadAddressSpace(TIMER_STACK_BYTES) + LIBRARY_SPARE;
 }
 
 // Guards the winner record below.
