@@ -164,36 +164,51 @@ PawnInfo PawnStructure(uint64_t ownPawns, uint64_t enemyPawns, uint64_t ownSpan,
     return info;
 }
 
-// The score of the side to move of p against the other side.
+// The men of one pass and the pawn sets it reads, from the evaluated side's
+// point of view (its pawns move up the board). The opponent's view is the
+// side to move's turned upside down by byte swaps, so both passes run the
+// same code without a flipped copy of the board.
+struct View {
+    uint64_t own, pawns, ownPawns, enemyPawns;
+    uint64_t knights, bishops, rooks, queens;  // the evaluated side's
+    uint64_t enemyPawnAttacks, ownSpan, enemySpan;
+    int ownKing, enemyKing;
+};
+
+// What both passes share: the piece count and the board-wide conditions.
+struct Shared {
+    int pc;
+    bool fewMen, pawnEnding, noQueens, onlyRooksAndPawns;
+};
+
+// The score of the side of v against the other side.
 template <bool Record>
-int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, int16_t* slot) {
+inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shared& sh, PawnTable& table,
+                                                       uint64_t pawnKey, int16_t* slot) {
     Score<Record> s{0, slot};
     Attack attack;
 
-    const uint64_t own = p.stm;
-    const uint64_t occ = Occupancy(p);
-    const uint64_t enemy = occ ^ own;
-    const uint64_t pawns = Pawns(p);
-    const uint64_t kings = Kings(p);
-    const uint64_t ownPawns = pawns & own;
-    const uint64_t enemyPawns = pawns & enemy;
+    const int pc = sh.pc;
+    const uint64_t own = v.own;
+    const uint64_t pawns = v.pawns;
+    const uint64_t ownPawns = v.ownPawns;
+    const uint64_t enemyPawns = v.enemyPawns;
     const int ownPawnCount = Clamp8(PopCount(ownPawns));
     const bool enemyHasManyPawns = PopCount(enemyPawns) >= OUTPOST_MIN_ENEMY_PAWNS;
-    const int ownKing = KingSquare(kings & own);
-    const int enemyKing = KingSquare(kings & enemy);
+    const int ownKing = v.ownKing;
+    const int enemyKing = v.enemyKing;
     const uint64_t enemyZone = KING_ZONE[enemyKing];
-    const uint64_t enemyPawnAttacks = DownAttacks(enemyPawns);
-    const uint64_t ownSpan = UpAttacks(FillUp(ownPawns));
-    const uint64_t enemySpan = DownAttacks(FillDown(enemyPawns));
-    const uint64_t outposts = OUTPOST_SQUARES & ownSpan & ~enemySpan;
+    const uint64_t enemyPawnAttacks = v.enemyPawnAttacks;
+    const uint64_t ownSpan = v.ownSpan;
+    const uint64_t outposts = OUTPOST_SQUARES & ownSpan & ~v.enemySpan;
     const uint64_t notOwn = ~own;
 
     // 1. Pawn structure, from the pawn table when it has it. The breakdown
     // always computes it, so that it can show every term.
     PawnInfo pawn;
-    if (Record || !table.count || !ProbePawn(table, pawnKey, p, &pawn.score, &pawn.passed, &pawn.count)) {
+    if (Record || !table.count || !ProbePawn(table, pawnKey, pawns, &pawn.score, &pawn.passed, &pawn.count)) {
         pawn = PawnStructure<Record>(ownPawns, enemyPawns, ownSpan, slot);
-        if (table.count) StorePawn(table, pawnKey, p, pawn.score, pawn.passed, pawn.count);
+        if (table.count) StorePawn(table, pawnKey, pawns, pawn.score, pawn.passed, pawn.count);
     }
     s.total += pawn.score;
 
@@ -206,12 +221,12 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
     if (shield) s.Add(S_KING_SHIELD, shield);
 
     // 3. Pawn ending.
-    if (!(occ & ~(pawns | kings))) s.Add(S_PAWN_ENDING, PAWN_ENDING_BONUS[Clamp8(pawn.count)]);
+    if (sh.pawnEnding) s.Add(S_PAWN_ENDING, PAWN_ENDING_BONUS[Clamp8(pawn.count)]);
 
     // 4. Passed pawns with few men left.
-    if (PopCount(occ) <= FEW_MEN) {
+    if (sh.fewMen) {
         if (pawn.passed & KING_ZONE[ownKing]) s.Add(S_KING_SUPPORT, KING_SUPPORT);
-        if (!Queens(p)) {
+        if (sh.noQueens) {
             int tropism = 0;
             for (uint64_t b = pawn.passed; b; b &= b - 1) {
                 const int sq = Lsb(b);
@@ -222,7 +237,7 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
     }
 
     // 5. Knights.
-    for (uint64_t b = Knights(p) & own; b; b &= b - 1) {
+    for (uint64_t b = v.knights; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_KNIGHT_MATERIAL, KNIGHT_VALUE);
         s.Add(S_KNIGHT_PST, KNIGHT_PST[Mirror(sq)]);
@@ -236,7 +251,7 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
     }
 
     // 6. Bishops, then their colour terms.
-    const uint64_t ownBishops = Bishops(p) & own;
+    const uint64_t ownBishops = v.bishops;
     for (uint64_t b = ownBishops; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_BISHOP_MATERIAL, BISHOP_VALUE);
@@ -262,10 +277,8 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
     }
 
     // 7. Rooks.
-    const uint64_t rooks = Rooks(p);
-    const bool onlyRooksAndPawns = !(occ & ~(pawns | kings | rooks));
     const bool someFileWithoutOwnPawn = FilesOf(ownPawns) != 0xFF;
-    for (uint64_t b = rooks & own; b; b &= b - 1) {
+    for (uint64_t b = v.rooks; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_ROOK_MATERIAL, ROOK_VALUE);
         s.Add(S_ROOK_ADJUST, ROOK_PAWN_ADJUST[ownPawnCount]);
@@ -282,7 +295,7 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
         else if (!(ownPawns & file))
             s.Add(S_SEMIOPEN_FILE, SEMIOPEN_FILE);
         if (Rank(sq) == 6 && Rank(enemyKing) == 7) s.Add(S_SEVENTH_RANK, SEVENTH_RANK);
-        if (onlyRooksAndPawns) {
+        if (sh.onlyRooksAndPawns) {
             const int behind = PopCount(pawn.passed & file & (Bit(sq) - 1));
             if (behind) s.Add(S_TARRASCH, TARRASCH * behind);
         }
@@ -293,7 +306,7 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
     }
 
     // 8. Queens.
-    for (uint64_t b = Queens(p) & own; b; b &= b - 1) {
+    for (uint64_t b = v.queens; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_QUEEN_MATERIAL, Rank(sq) == 6 && Rank(enemyKing) == 7 ? QUEEN_ON_SEVENTH_VALUE : QUEEN_VALUE);
         s.Add(S_QUEEN_PST, QUEEN_PST[Mirror(sq)]);
@@ -325,21 +338,62 @@ int EvaluateSide(const Position& p, PawnTable& table, int pc, uint64_t pawnKey, 
 // Own pass minus the opponent's pass, plus the move bonus.
 template <bool Record>
 int16_t EvaluateBoth(const Position& p, PawnTable& table) {
-    // Knights, bishops, rooks and queens: the codes with exactly one of bits 1 and 2.
-    const int pc = PopCount(p.typeBit1 ^ p.typeBit2);
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
-    // The flipped copy's pawn key differs only in the side: one key serves both passes.
+    // The opponent's pawn key differs only in the side: one key serves both passes.
     const uint64_t pawnKey = p.pawnKey;
     const uint64_t enemyPawnKey = pawnKey ^ keySide[0] ^ keySide[1];
     // Both records load at once: the opponent's is in the cache by its pass.
     PrefetchPawn(table, pawnKey);
     PrefetchPawn(table, enemyPawnKey);
-    const int own = EvaluateSide<Record>(p, table, pc, pawnKey, evalBreakdown.slot[0]);
-    // The opponent's pass works on a flipped copy, so p is never touched.
-    Position flipped = p;
-    FlipBoard(flipped);
-    const int enemy = EvaluateSide<Record>(flipped, table, pc, enemyPawnKey, evalBreakdown.slot[1]);
-    return int16_t(own + TEMPO - enemy);
+
+    const uint64_t occ = Occupancy(p);
+    const uint64_t own = p.stm;
+    const uint64_t enemy = occ ^ own;
+    const uint64_t pawns = Pawns(p);
+    const uint64_t kings = Kings(p);
+    const uint64_t rooks = Rooks(p);
+    const uint64_t queens = Queens(p);
+    Shared sh;
+    // Knights, bishops, rooks and queens: the codes with exactly one of bits 1 and 2.
+    sh.pc = PopCount(p.typeBit1 ^ p.typeBit2);
+    sh.fewMen = PopCount(occ) <= FEW_MEN;
+    sh.pawnEnding = !(occ & ~(pawns | kings));
+    sh.noQueens = !queens;
+    sh.onlyRooksAndPawns = !(occ & ~(pawns | kings | rooks));
+
+    View v;
+    v.own = own;
+    v.pawns = pawns;
+    v.ownPawns = pawns & own;
+    v.enemyPawns = pawns & enemy;
+    v.knights = Knights(p) & own;
+    v.bishops = Bishops(p) & own;
+    v.rooks = rooks & own;
+    v.queens = queens & own;
+    v.enemyPawnAttacks = DownAttacks(v.enemyPawns);
+    v.ownSpan = UpAttacks(FillUp(v.ownPawns));
+    v.enemySpan = DownAttacks(FillDown(v.enemyPawns));
+    v.ownKing = KingSquare(kings & own);
+    v.enemyKing = KingSquare(kings & enemy);
+    const int ownScore = EvaluateSide<Record>(v, sh, table, pawnKey, evalBreakdown.slot[0]);
+
+    // The opponent's view: every set turned, the spans exchanged.
+    View w;
+    w.own = __builtin_bswap64(enemy);
+    w.pawns = __builtin_bswap64(pawns);
+    w.ownPawns = __builtin_bswap64(v.enemyPawns);
+    w.enemyPawns = __builtin_bswap64(v.ownPawns);
+    w.knights = __builtin_bswap64(Knights(p) & enemy);
+    w.bishops = __builtin_bswap64(Bishops(p) & enemy);
+    w.rooks = __builtin_bswap64(rooks & enemy);
+    w.queens = __builtin_bswap64(queens & enemy);
+    w.enemyPawnAttacks = __builtin_bswap64(UpAttacks(v.ownPawns));
+    w.ownSpan = __builtin_bswap64(v.enemySpan);
+    w.enemySpan = __builtin_bswap64(v.ownSpan);
+    w.ownKing = KingSquare(__builtin_bswap64(kings & enemy));
+    w.enemyKing = KingSquare(__builtin_bswap64(kings & own));
+    const int enemyScore = EvaluateSide<Record>(w, sh, table, enemyPawnKey, evalBreakdown.slot[1]);
+    return int16_t(ownScore + TEMPO - enemyScore);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
     if (t.entries) __builtin_prefetch(t.entries + (key & (t.count - 1)));
 }
 
-// 1 and the cached fields when the record at key holds key and the same pawns.
-int ProbePawn(const PawnTable& t, uint64_t key, const Position& p, int16_t* score, uint64_t* passed,
+// 1 and the cached fields when the record at key holds key and the same pawns
+// (the pawns of both sides as the key's side sees them).
+int ProbePawn(const PawnTable& t, uint64_t key, uint64_t pawns, int16_t* score, uint64_t* passed,
               uint8_t* count);
-void StorePawn(PawnTable& t, uint64_t key, const Position& p, int16_t score, uint64_t passed, uint8_t count);
+void StorePawn(PawnTable& t, uint64_t key, uint64_t pawns, int16_t score, uint64_t passed, uint8_t count);

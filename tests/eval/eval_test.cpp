@@ -57,7 +57,7 @@ TEST_F(EvalTest, PawnEndingByHand) {
     int16_t score = 0;
     uint64_t passed = 0;
     uint8_t count = 0;
-    ASSERT_EQ(ProbePawn(table, PawnKey(p), p, &score, &passed, &count), 1);
+    ASSERT_EQ(ProbePawn(table, PawnKey(p), Pawns(p), &score, &passed, &count), 1);
     EXPECT_EQ(score, 445);
     EXPECT_EQ(passed, Bit(A2) | Bit(A3) | Bit(A4) | Bit(C2) | Bit(D2));
     EXPECT_EQ(count, 3);
@@ -78,7 +78,7 @@ TEST_F(EvalTest, SideWithoutPawnsStoresAnEmptyRecord) {
         int16_t score = 1;
         uint64_t passed = 1;
         uint8_t count = 1;
-        ASSERT_EQ(ProbePawn(table, PawnKey(p), p, &score, &passed, &count), 1) << side;
+        ASSERT_EQ(ProbePawn(table, PawnKey(p), Pawns(p), &score, &passed, &count), 1) << side;
         EXPECT_EQ(score, 0);
         EXPECT_EQ(passed, 0u);
         EXPECT_EQ(count, 0);

@@ -66,9 +66,9 @@ TEST_F(PawnTableTest, StoreProbeAndVerification) {
     int16_t score = 0;
     uint64_t passed = 0;
     uint8_t count = 0;
-    EXPECT_EQ(ProbePawn(table, key, p, &score, &passed, &count), 0);
-    StorePawn(table, key, p, -17, 0x100, 8);
-    ASSERT_EQ(ProbePawn(table, key, p, &score, &passed, &count), 1);
+    EXPECT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 0);
+    StorePawn(table, key, Pawns(p), -17, 0x100, 8);
+    ASSERT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 1);
     EXPECT_EQ(score, -17);
     EXPECT_EQ(passed, 0x100u);
     EXPECT_EQ(count, 8);
@@ -76,16 +76,16 @@ TEST_F(PawnTableTest, StoreProbeAndVerification) {
     // Same key, other pawns: a collision must not be believed.
     Position other = p;
     other.typeBit0 ^= Bit(12) | Bit(20);
-    EXPECT_EQ(ProbePawn(table, key, other, &score, &passed, &count), 0);
+    EXPECT_EQ(ProbePawn(table, key, Pawns(other), &score, &passed, &count), 0);
     // Same index, other key.
-    EXPECT_EQ(ProbePawn(table, key + 1024, p, &score, &passed, &count), 0);
+    EXPECT_EQ(ProbePawn(table, key + 1024, Pawns(p), &score, &passed, &count), 0);
 
     ClearPawnTable(table);
-    EXPECT_EQ(ProbePawn(table, key, p, &score, &passed, &count), 0);
+    EXPECT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 0);
     FreePawnTable(table);
     EXPECT_EQ(table.count, 0u);
-    StorePawn(table, key, p, 1, 0, 0);
-    EXPECT_EQ(ProbePawn(table, key, p, &score, &passed, &count), 0);
+    StorePawn(table, key, Pawns(p), 1, 0, 0);
+    EXPECT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 0);
 }
 
 TEST_F(PawnTableTest, AnnouncesAndFallsBack) {
