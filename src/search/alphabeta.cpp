@@ -201,13 +201,19 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     int quietCount = 0;
     QuietPicker picker;
     StartQuietPick(ctx, ply, list, end, picker);
+    Move loading = 0;  // the move whose child's bucket is loading
     for (MoveEntry* cur = end - 1; cur >= list; cur--) {
         PickQuiet(ctx, ply, cur, list, picker);
         const Move m = cur->move;
         if (m == ttMove) continue;
         // The child probes the table first: its bucket loads during the
-        // legality test, the copy and the check test.
-        if (!futile) PrefetchTT(KeyAfter(*pos, m));
+        // search of the move before, or at least during the legality test,
+        // the copy and the check test.
+        if (!futile) {
+            if (m != loading) PrefetchTT(KeyAfter(*pos, m));
+            loading = picker.next;
+            if (loading && loading != ttMove) PrefetchTT(KeyAfter(*pos, loading));
+        }
         if (MoveIsIllegal(*pos, m)) continue;
         quietCount++;
         searched = true;

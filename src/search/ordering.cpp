@@ -72,6 +72,28 @@ void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntr
     for (MoveEntry* e = first; e < end; e++) q.killersLeft += e->move == k0 || e->move == k1;
     if (end > first) ReadHistory(ctx, first, end - 1);
     q.historySeen = ctx.historyWrites[ctx.current->blackToMove & 1];
+    q.next = 0;
+}
+
+// The move the next pick brings to cur - 1 when the counters stay as they
+// are: the nearest killer while killers are left, else the nearest of the
+// greatest keys (read again first when the counters changed).
+static Move NextQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q) {
+    if (cur == first) return 0;
+    if (q.killersLeft) {
+        const Move k0 = ctx.killers[ply][0], k1 = ctx.killers[ply][1];
+        for (const MoveEntry* e = cur - 1; e >= first; e--)
+            if (e->move == k0 || e->move == k1) return e->move;
+    }
+    const uint32_t writes = ctx.historyWrites[ctx.current->blackToMove & 1];
+    if (writes != q.historySeen) {
+        ReadHistory(ctx, first, cur - 1);
+        q.historySeen = writes;
+    }
+    const MoveEntry* at = cur - 1;
+    for (const MoveEntry* e = cur - 2; e >= first; e--)
+        if (e->info > at->info) at = e;
+    return at->move;
 }
 
 // PickKiller, else PickHistory, on the keys in info. The moves at or below
@@ -79,22 +101,34 @@ void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntr
 void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q) {
     if (q.killersLeft && PickKiller(ctx, ply, cur, first)) {
         q.killersLeft--;
+        q.next = NextQuiet(ctx, ply, cur, first, q);
         return;
     }
+    q.next = 0;
     if (cur == first) return;
     const uint32_t writes = ctx.historyWrites[ctx.current->blackToMove & 1];
     if (writes != q.historySeen) {
         ReadHistory(ctx, first, cur);
         q.historySeen = writes;
     }
-    // As PickHistory: of equal counters the one nearest to cur stays.
+    // As PickHistory: of equal counters the one nearest to cur stays. Each
+    // entry passed keeps its key from here on (a swap leaves the old best
+    // there), so the nearest greatest of them is the next pick.
     int best = cur->info;
+    int runner = -1;
+    MoveEntry* runnerAt = cur;
     for (MoveEntry* e = cur - 1; e >= first; e--) {
-        if (e->info > best) {
-            best = e->info;
+        int v = e->info;
+        if (v > best) {
             std::swap(*e, *cur);
+            std::swap(v, best);
+        }
+        if (v > runner) {
+            runner = v;
+            runnerAt = e;
         }
     }
+    q.next = runnerAt->move;
 }
 
 // Material balance of the exchange m starts on its to-square, for the mover.

@@ -103,9 +103,13 @@ void PickHistory(const SearchThread& ctx, MoveEntry* cur, MoveEntry* first);
 // give, at less cost: the killers left are counted, so that the search for
 // them stops once none is left, and the history counters are read into the
 // entries' info once and read again only when the side's counters change.
+// Each pick also names the move the next pick will most likely bring (0 when
+// none is left), so that its child's table bucket can load a move ahead; the
+// guess is wrong only when the counters change in between.
 struct QuietPicker {
     int killersLeft;
     uint32_t historySeen;
+    Move next;
 };
 void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntry* end, QuietPicker& q);
 void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q);

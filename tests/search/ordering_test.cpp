@@ -179,7 +179,8 @@ TEST_F(SearchOrdering, PickHistory) {
 
 // The cached picking gives the order of PickKiller then PickHistory exactly,
 // ties and their reshuffling included, also when the counters of the side to
-// move change between picks (as a cut-off deeper in the tree makes them).
+// move change between picks (as a cut-off deeper in the tree makes them); and
+// each pick names the next one whenever the counters stay.
 TEST_F(SearchOrdering, QuietPickKeepsTheOrder) {
     Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     MoveEntry generated[MAX_MOVES];
@@ -204,12 +205,27 @@ TEST_F(SearchOrdering, QuietPickKeepsTheOrder) {
         std::copy(generated, end, fast);
         QuietPicker picker;
         StartQuietPick(mainThread, ply, fast, fast + n, picker);
+        bool changed = true;
         for (int i = n - 1; i >= 0; i--) {
+            const Move guess = picker.next;
             if (!PickKiller(mainThread, ply, &slow[i], slow)) PickHistory(mainThread, &slow[i], slow);
             PickQuiet(mainThread, ply, &fast[i], fast, picker);
             ASSERT_EQ(fast[i].move, slow[i].move) << "round " << round << " entry " << i;
-            if (next(3) == 0) UpdateHistory(mainThread, 1 + next(2), generated[next(n)].move);
-            if (next(7) == 0) UpdateHistory(mainThread, 2, generated[next(n)].move);
+            if (!changed) {
+                ASSERT_EQ(guess, fast[i].move) << "round " << round << " entry " << i;
+            }
+            if (i == 0) {
+                ASSERT_EQ(picker.next, 0u);
+            }
+            changed = false;
+            if (next(3) == 0) {
+                UpdateHistory(mainThread, 1 + next(2), generated[next(n)].move);
+                changed = true;
+            }
+            if (next(7) == 0) {
+                UpdateHistory(mainThread, 2, generated[next(n)].move);
+                changed = true;
+            }
         }
     }
 }
