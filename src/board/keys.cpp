@@ -20,6 +20,10 @@ void InitKeys() {
     uint64_t s = KEY_SEED;
     for (auto& row : keyPiece)
         for (uint64_t& k : row) k = SplitMix(s);
+    // No man has the code EMPTY: its rows are 0, so that a move's key takes
+    // the square it lands on as a capture whether or not a man stands there.
+    for (uint64_t& k : keyPiece[EMPTY]) k = 0;
+    for (uint64_t& k : keyPiece[8 + EMPTY]) k = 0;
     for (uint64_t& k : keyCastle) k = SplitMix(s);
     for (int f = 0; f < 8; f++) keyEnPassant[f] = SplitMix(s);
     keyEnPassant[8] = 0;

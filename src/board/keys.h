@@ -4,7 +4,7 @@
 
 #include "board/position.h"
 
-extern uint64_t keyPiece[15][64];  // row 8 * colour + piece code; owner's own orientation
+extern uint64_t keyPiece[15][64];  // row 8 * colour + piece code; owner's own orientation; EMPTY rows 0
 extern uint64_t keyCastle[52];     // by the stored castle byte
 extern uint64_t keyEnPassant[9];   // entry 8 is 0
 extern uint64_t keySide[2];        // entry 1 is 0

@@ -5,19 +5,36 @@
 #include "board/keys.h"
 #include "board/movegen.h"
 
-// Castling rights kept when an own rook leaves a square (a1 and h1) and when a
-// capture lands on a square (the opponent's rook squares a8 and h8).
+// Castling rights kept when a man leaves or reaches a square: a right is lost
+// when its king or rook leaves its square or the rook is taken there. While a
+// right stands its king and rook hold their squares, so only they can leave
+// them and only a capture can reach them: one table serves both squares of
+// every move.
 struct CastleKeep {
-    uint8_t leave[64], land[64];
-    constexpr CastleKeep() : leave(), land() {
-        for (int sq = 0; sq < 64; sq++) leave[sq] = land[sq] = CASTLE_ALL;
-        leave[A1] = CASTLE_ALL & ~CASTLE_OWN_LONG;
-        leave[H1] = CASTLE_ALL & ~CASTLE_OWN_SHORT;
-        land[A8] = CASTLE_ALL & ~CASTLE_OPP_LONG;
-        land[H8] = CASTLE_ALL & ~CASTLE_OPP_SHORT;
+    uint8_t at[64];
+    constexpr CastleKeep() : at() {
+        for (int sq = 0; sq < 64; sq++) at[sq] = CASTLE_ALL;
+        at[E1] = CASTLE_OPP;
+        at[A1] = CASTLE_ALL & ~CASTLE_OWN_LONG;
+        at[H1] = CASTLE_ALL & ~CASTLE_OWN_SHORT;
+        at[A8] = CASTLE_ALL & ~CASTLE_OPP_LONG;
+        at[H8] = CASTLE_ALL & ~CASTLE_OPP_SHORT;
     }
 };
 static constexpr CastleKeep CASTLE_KEEP;
+
+// For each piece code, all ones in the type planes whose bit the code sets.
+struct PlaneMasks {
+    uint64_t b0, b1, b2;
+};
+static constexpr PlaneMasks PIECE_PLANES[8] = {{0, 0, 0},         {~0ULL, 0, 0},        {0, ~0ULL, 0},
+                                               {~0ULL, ~0ULL, 0}, {0, 0, ~0ULL},        {~0ULL, 0, ~0ULL},
+                                               {0, ~0ULL, ~0ULL}, {~0ULL, ~0ULL, ~0ULL}};
+
+// The rights left after a move from `from` to `to`.
+static inline uint8_t CastleAfter(uint8_t castle, int from, int to) {
+    return castle & CASTLE_KEEP.at[from] & CASTLE_KEEP.at[to];
+}
 
 // True when q, made from p, is sound with a key as exact as p's. The console's
 // "inv" turns the board without touching the key, and the moves keep that offset.
@@ -28,17 +45,42 @@ static constexpr CastleKeep CASTLE_KEEP;
     return PositionIsSound(r);
 }
 
-// The successor of *p after m in p + 1; with Full also its keys, its
-// repetition count and the node count.
+// Writes the fields every successor shares: the planes turned to the
+// opponent, the castling rights, en passant, the counters and the side; with
+// Full the keys given, without them p's keys.
 template <bool Full>
-static inline Position* Make(Position* p, Move m) {
-    // Every caller hands a move of the generators or one it has checked.
-    assert(MoveIsPseudoLegal(*p, m));
-    if constexpr (Full) CountNode();
-    Position* q = p + 1;
-    *q = *p;
+static inline void WriteSuccessor(const Position* p, Position* q, uint64_t stm, uint64_t b0, uint64_t b1,
+                                  uint64_t b2, uint8_t castle, uint8_t epFile, uint8_t rule50, uint64_t k,
+                                  uint64_t pk) {
+    TurnPlanes(*q, stm, b0, b1, b2);
+    q->castle = TurnCastle(castle);
+    q->epFile = epFile;
+    q->rule50 = rule50;
     q->repeats = 0;
+    q->blackToMove = p->blackToMove ^ 1;
+    q->key = Full ? k ^ keyCastle[q->castle] : p->key;
+    q->pawnKey = Full ? pk : p->pawnKey;
     q->historyPlies = p->historyPlies + 1;
+}
+
+// Counts the earlier occurrences of q's board: every second record back
+// within the fifty-move stretch, never below the line's first record.
+static inline void CountRepeats(Position* q) {
+    uint32_t limit = q->rule50 < q->historyPlies ? q->rule50 : q->historyPlies;
+    for (uint32_t d = 2; d <= limit; d += 2) {
+        const Position* r = q - d;
+        if (r->stm == q->stm && r->typeBit0 == q->typeBit0 && r->typeBit1 == q->typeBit1 &&
+            r->typeBit2 == q->typeBit2) {
+            q->repeats = uint8_t(r->repeats + 1);
+            break;
+        }
+    }
+}
+
+// Make for promotions, castling, en passant and words that are no move.
+template <bool Full>
+[[gnu::noinline]] static Position* MakeRare(Position* p, Move m) {
+    Position* q = p + 1;
     int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m);
     uint64_t fromTo = Bit(from) | Bit(to);
     uint64_t stm = p->stm, b0 = p->typeBit0, b1 = p->typeBit1, b2 = p->typeBit2;
@@ -51,64 +93,19 @@ static inline Position* Make(Position* p, Move m) {
     bool reversible = false;
 
     switch (kind) {
-        case KIND_PAWN:
-            stm ^= fromTo;
-            TogglePiece(b0, b1, b2, PAWN, fromTo);
-            k ^= own[PAWN][from] ^ own[PAWN][to];
-            pk ^= own[PAWN][from] ^ own[PAWN][to];
-            break;
-        case KNIGHT:
-        case BISHOP:
-        case QUEEN:
-            stm ^= fromTo;
-            TogglePiece(b0, b1, b2, kind, fromTo);
-            k ^= own[kind][from] ^ own[kind][to];
-            reversible = true;
-            break;
-        case ROOK:
-            stm ^= fromTo;
-            TogglePiece(b0, b1, b2, ROOK, fromTo);
-            castle &= CASTLE_KEEP.leave[from];
-            k ^= own[ROOK][from] ^ own[ROOK][to];
-            reversible = true;
-            break;
-        case KING:
-            stm ^= fromTo;
-            TogglePiece(b0, b1, b2, KING, fromTo);
-            castle &= CASTLE_OPP;
-            k ^= own[KING][from] ^ own[KING][to];
-            reversible = true;
-            break;
-        case KIND_CAPTURE + PAWN:
-        case KIND_CAPTURE + KNIGHT:
-        case KIND_CAPTURE + BISHOP:
-        case KIND_CAPTURE + ROOK:
-        case KIND_CAPTURE + QUEEN:
-        case KIND_CAPTURE + KING: {
-            int piece = kind - KIND_CAPTURE;
-            int victim = PieceAt(*p, to);
-            uint64_t toBit = Bit(to);
-            b0 &= ~toBit, b1 &= ~toBit, b2 &= ~toBit;
-            TogglePiece(b0, b1, b2, piece, fromTo);
-            stm ^= fromTo;
-            if (piece == ROOK) castle &= CASTLE_KEEP.leave[from];
-            if (piece == KING) castle &= CASTLE_OPP;
-            castle &= CASTLE_KEEP.land[to];
-            k ^= opp[victim][TurnSquare(to)] ^ own[piece][from] ^ own[piece][to];
-            if (victim == PAWN) pk ^= opp[PAWN][TurnSquare(to)];
-            if (piece == PAWN) pk ^= own[PAWN][from] ^ own[PAWN][to];
-            break;
-        }
         case KIND_PROMOTION:
         case KIND_CAPTURE_PROMOTION: {
             int promo = MovePromo(m);
             // A promotion to no piece, or to a king, is not a move word.
-            if (promo < KNIGHT || promo > QUEEN) return q;
+            if (promo < KNIGHT || promo > QUEEN) {
+                *q = *p;
+                return q;
+            }
             uint64_t toBit = Bit(to);
             if (kind == KIND_CAPTURE_PROMOTION) {
                 k ^= opp[PieceAt(*p, to)][TurnSquare(to)];
                 b0 &= ~toBit, b1 &= ~toBit, b2 &= ~toBit;
-                castle &= CASTLE_KEEP.land[to];
+                castle = CastleAfter(castle, from, to);
             }
             stm ^= fromTo;
             b0 &= ~Bit(from);
@@ -138,40 +135,59 @@ static inline Position* Make(Position* p, Move m) {
             break;
         default:
             // Not a move word: an unchanged copy, still the same side to move.
+            *q = *p;
             return q;
     }
-
-    // Side, en passant and the fifty-move counter.
     k ^= keySide[0] ^ keyEnPassant[p->epFile];
-    q->epFile = NO_EP_FILE;
-    if (kind == KIND_PAWN && to - from == 16) {
-        q->epFile = uint8_t(to & 7);
-        k ^= keyEnPassant[to & 7];
-    }
-    q->rule50 = reversible ? uint8_t(p->rule50 + 1) : 0;
+    const uint8_t rule50 = reversible ? uint8_t(p->rule50 + 1) : 0;
+    WriteSuccessor<Full>(p, q, stm, b0, b1, b2, castle, NO_EP_FILE, rule50, k, pk);
+    if (Full && reversible) CountRepeats(q);
+    if constexpr (Full) assert(SuccessorIsSound(*p, *q));
+    return q;
+}
 
-    // The successor as the opponent sees it.
-    TurnPlanes(*q, stm, b0, b1, b2);
-    q->castle = TurnCastle(castle);
-    q->blackToMove = p->blackToMove ^ 1;
+// The successor of *p after m in p + 1; with Full also its keys, its
+// repetition count and the node count. Out of line: inlined into the search
+// it made the search 4% slower.
+template <bool Full>
+[[gnu::noinline]] static Position* Make(Position* p, Move m) {
+    // Every caller hands a move of the generators or one it has checked.
+    assert(MoveIsPseudoLegal(*p, m));
+    if constexpr (Full) CountNode();
+    const int kind = MoveKind(m), from = MoveFrom(m), to = MoveTo(m);
+    // A plain move or a capture of the man with this code; the rest apart.
+    const int piece = kind & ~KIND_CAPTURE;
+    if (unsigned(piece - PAWN) > unsigned(KING - PAWN)) return MakeRare<Full>(p, m);
+    Position* q = p + 1;
+
+    // The man taken (EMPTY for a plain move) leaves the planes, the mover
+    // leaves from and reaches to.
+    const uint64_t toBit = Bit(to), fromTo = Bit(from) | toBit;
+    const int victim = PieceAt(*p, to);
+    const uint64_t stm = p->stm ^ fromTo;
+    uint64_t b0 = p->typeBit0 & ~toBit, b1 = p->typeBit1 & ~toBit, b2 = p->typeBit2 & ~toBit;
+    const PlaneMasks& planes = PIECE_PLANES[piece];
+    b0 ^= fromTo & planes.b0, b1 ^= fromTo & planes.b1, b2 ^= fromTo & planes.b2;
+
+    const uint8_t castle = CastleAfter(p->castle, from, to);
+    const bool doubleStep = kind == KIND_PAWN && to - from == 16;
+    const uint8_t epFile = doubleStep ? uint8_t(to & 7) : NO_EP_FILE;
+    // Plain moves of pieces are the reversible ones.
+    const bool reversible = unsigned(kind - KNIGHT) <= unsigned(KING - KNIGHT);
+    const uint8_t rule50 = reversible ? uint8_t(p->rule50 + 1) : 0;
+
+    uint64_t k = 0, pk = 0;
     if constexpr (Full) {
-        q->key = k ^ keyCastle[q->castle];
-        q->pawnKey = pk;
+        const uint64_t(*own)[64] = keyPiece + 8 * p->blackToMove;
+        const uint64_t(*opp)[64] = keyPiece + 8 * (p->blackToMove ^ 1);
+        // The EMPTY rows of the key table are 0.
+        const uint64_t moved = own[piece][from] ^ own[piece][to], taken = opp[victim][TurnSquare(to)];
+        k = p->key ^ moved ^ taken ^ keySide[0] ^ keyCastle[p->castle] ^ keyEnPassant[p->epFile] ^
+            keyEnPassant[epFile];
+        pk = p->pawnKey ^ keySide[0] ^ (piece == PAWN ? moved : 0) ^ (victim == PAWN ? taken : 0);
     }
-
-    // Repetitions: only after a reversible move, every second record back
-    // within the fifty-move stretch, and never below the line's first record.
-    if (Full && reversible) {
-        uint32_t limit = q->rule50 < q->historyPlies ? q->rule50 : q->historyPlies;
-        for (uint32_t d = 2; d <= limit; d += 2) {
-            const Position* r = q - d;
-            if (r->stm == q->stm && r->typeBit0 == q->typeBit0 && r->typeBit1 == q->typeBit1 &&
-                r->typeBit2 == q->typeBit2) {
-                q->repeats = uint8_t(r->repeats + 1);
-                break;
-            }
-        }
-    }
+    WriteSuccessor<Full>(p, q, stm, b0, b1, b2, castle, epFile, rule50, k, pk);
+    if (Full && reversible) CountRepeats(q);
     if constexpr (Full) assert(SuccessorIsSound(*p, *q));
     return q;
 }
@@ -195,7 +211,7 @@ uint64_t KeyAfter(const Position& p, Move m) {
             k = own[PAWN][from] ^ own[promo][to];
             if (kind == KIND_CAPTURE_PROMOTION) {
                 k ^= opp[PieceAt(p, to)][TurnSquare(to)];
-                castle &= CASTLE_KEEP.land[to];
+                castle = CastleAfter(castle, from, to);
             }
             break;
         }
@@ -215,12 +231,8 @@ uint64_t KeyAfter(const Position& p, Move m) {
             const int piece = kind & ~KIND_CAPTURE;
             if (kind > KIND_CAPTURE + KING || piece < PAWN || piece > KING) return p.key;
             k = own[piece][from] ^ own[piece][to];
-            if (piece == ROOK) castle &= CASTLE_KEEP.leave[from];
-            if (piece == KING) castle &= CASTLE_OPP;
-            if (kind & KIND_CAPTURE) {
-                k ^= opp[PieceAt(p, to)][TurnSquare(to)];
-                castle &= CASTLE_KEEP.land[to];
-            }
+            if (kind & KIND_CAPTURE) k ^= opp[PieceAt(p, to)][TurnSquare(to)];
+            castle = CastleAfter(castle, from, to);
         }
     }
     k ^= p.key ^ keySide[0] ^ keyEnPassant[p.epFile] ^ keyCastle[p.castle] ^ keyCastle[TurnCastle(castle)];

@@ -91,6 +91,8 @@ TEST(Keys, FixedEntries) {
     EXPECT_EQ(keyEnPassant[8], 0u);
     EXPECT_EQ(keySide[1], 0u);
     EXPECT_NE(keySide[0], 0u);
+    // The move makers take the square a move lands on as a capture of EMPTY.
+    for (int sq = 0; sq < 64; sq++) EXPECT_EQ(keyPiece[EMPTY][sq] | keyPiece[8 + EMPTY][sq], 0u) << sq;
     std::set<uint64_t> seen;
     for (int row : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14})
         for (int sq = 0; sq < 64; sq++) seen.insert(keyPiece[row][sq]);
