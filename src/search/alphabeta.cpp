@@ -84,6 +84,14 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // A zero window off the principal variation stays one.
     assert(pvNode || beta == alpha + 1);
 
+    // The static score, wherever a step below wants it: the quiescence at the
+    // horizon, and near it the futility steps (11) unless in check or in a
+    // mate window. The table rarely ends the node first, so it is computed
+    // while the bucket loads.
+    const bool wantEval = depth <= 0 || (depth <= FUTILITY_DEPTH && !inCheck && !IsMateBound(beta) &&
+                                         (!IsMateBound(alpha) || !pvNode));
+    const int eval = wantEval ? Evaluate(*pos, ctx.pawnTable) : 0;
+
     // 8. Transposition table: only an upper bound ends the node.
     uint64_t data = 0;
     const int16_t ttScore = ProbeTT(*pos, &data, uint8_t(depth), uint8_t(ply), int16_t(alpha), int16_t(beta));
@@ -109,27 +117,22 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // 10. Horizon.
     if (depth <= 0) {
         if (Stopping()) return int16_t(alpha);
-        return QSearch(ctx, 0, ply + 1, alpha, beta);
+        return QSearchStand(ctx, 0, ply + 1, alpha, beta, eval);
     }
 
     // 11. Near the horizon the static score may end the node.
     bool futile = false;
     if (depth <= FUTILITY_DEPTH) {
         // 11.1 Reverse futility.
-        int eval = 0;
-        bool haveEval = false;
         if (!IsMateBound(alpha) && !IsMateBound(beta) && !inCheck) {
-            eval = Evaluate(*pos, ctx.pawnTable);
-            haveEval = true;
             const int s = eval - FUTILITY_MARGIN * depth;
             if (s >= beta) return int16_t(s);
         }
         // 11.2 Razoring, and futility of the quiet moves when it fails (not in PV nodes).
         if (!pvNode && !IsMateBound(beta) && !inCheck) {
             const int v = alpha - RAZOR_MARGIN * depth;
-            if (!haveEval) eval = Evaluate(*pos, ctx.pawnTable);
             if (v > eval) {
-                const int q = Stopping() ? v - 1 : QSearch(ctx, 0, ply + 1, v - 1, v);
+                const int q = Stopping() ? v - 1 : QSearchStand(ctx, 0, ply + 1, v - 1, v, eval);
                 if (q < v) return int16_t(q);
                 futile = true;
             }

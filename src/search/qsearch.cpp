@@ -31,6 +31,10 @@ static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta
 // Score of the context's position for the side to move, resolving captures
 // (and checks on the first two levels) before trusting the evaluation.
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
+    return QSearchStand(ctx, depth, ply, alpha, beta, Evaluate(*ctx.current, ctx.pawnTable));
+}
+
+int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand) {
     // The window holds a score; the depth counts down from the horizon; the
     // ply stays below the end of the search line.
     assert(-INFINITE_SCORE <= alpha && alpha < beta && beta <= INFINITE_SCORE);
@@ -44,7 +48,6 @@ int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
     // 2. Stand pat, also when in check.
     Position* pos = ctx.current;
     const uint64_t checkers = Checkers(*pos);
-    const int stand = Evaluate(*pos, ctx.pawnTable);
     if (!checkers && stand >= beta) return int16_t(stand);
     int best = alpha > stand ? alpha : stand;
 
