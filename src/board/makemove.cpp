@@ -1,6 +1,9 @@
 #include "board/makemove.h"
 
+#include <bit>
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 
 #include "board/keys.h"
 #include "board/movegen.h"
@@ -53,12 +56,19 @@ static inline void WriteSuccessor(const Position* p, Position* q, uint64_t stm, 
                                   uint64_t b2, uint8_t castle, uint8_t epFile, uint8_t rule50, uint64_t k,
                                   uint64_t pk) {
     TurnPlanes(*q, stm, b0, b1, b2);
-    q->castle = TurnCastle(castle);
-    q->epFile = epFile;
-    q->rule50 = rule50;
-    q->repeats = 0;
+    // The four bytes castle, epFile, rule50 and repeats (0) in one store: the
+    // compiler merges byte stores into wider ones, and a wide load of bytes
+    // stored one by one waits for them to reach the cache.
+    const uint8_t turned = TurnCastle(castle);
+    const uint32_t word = std::endian::native == std::endian::little
+                              ? uint32_t(turned) | uint32_t(epFile) << 8 | uint32_t(rule50) << 16
+                              : uint32_t(turned) << 24 | uint32_t(epFile) << 16 | uint32_t(rule50) << 8;
+    static_assert(offsetof(Position, epFile) == offsetof(Position, castle) + 1 &&
+                  offsetof(Position, rule50) == offsetof(Position, castle) + 2 &&
+                  offsetof(Position, repeats) == offsetof(Position, castle) + 3);
+    std::memcpy(&q->castle, &word, 4);
     q->blackToMove = p->blackToMove ^ 1;
-    q->key = Full ? k ^ keyCastle[q->castle] : p->key;
+    q->key = Full ? k ^ keyCastle[turned] : p->key;
     q->pawnKey = Full ? pk : p->pawnKey;
     q->historyPlies = p->historyPlies + 1;
 }
