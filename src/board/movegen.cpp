@@ -158,7 +158,11 @@ MoveEntry* GenerateCaptures(const Position& p, MoveEntry* out) {
     for (uint64_t b = Knights(p) & own; b; b &= b - 1)
         out = AddCaptures(out, p, KNIGHT, Lsb(b), knightAttacks[Lsb(b)] & opp);
     uint64_t pawns = Pawns(p) & own;
-    for (uint64_t b = pawns & ~RANK_7; b; b &= b - 1)
+    // Only the pawns that take something: most pawns do not.
+    const uint64_t low = pawns & ~RANK_7;
+    const uint64_t takers =
+        ((((low << 7) & NOT_FILE_H) & opp) >> 7) | ((((low << 9) & NOT_FILE_A) & opp) >> 9);
+    for (uint64_t b = takers; b; b &= b - 1)
         out = AddCaptures(out, p, PAWN, Lsb(b), pawnAttacksUp[Lsb(b)] & opp);
     for (uint64_t b = pawns & RANK_7; b; b &= b - 1) {
         int from = Lsb(b);
