@@ -1,6 +1,7 @@
 // The principal-variation search below the root.
 #include <cassert>
 
+#include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "config/config.h"
@@ -9,6 +10,12 @@
 #include "tablebases/tablebases.h"
 
 static inline bool IsMateBound(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
+
+// The key MakeNullMove gives the successor of p, for loading its bucket early.
+uint64_t NullKeyAfter(const Position& p) {
+    return p.key ^ keyEnPassant[p.epFile] ^ keySide[0] ^ keyCastle[p.castle] ^
+           keyCastle[TurnCastle(p.castle)];
+}
 
 // Child search of the move just made: a zero window first once a PV move is
 // known, widened only for a score strictly inside the window.
@@ -91,6 +98,12 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     const bool wantEval = depth <= 0 || (depth <= FUTILITY_DEPTH && !inCheck && !IsMateBound(beta) &&
                                          (!IsMateBound(alpha) || !pvNode));
     const int eval = wantEval ? Evaluate(*pos, ctx.pawnTable) : 0;
+
+    // A node that will try the null move (12.1, but for the table's bound)
+    // loads the null child's bucket beside its own.
+    if (depth > FUTILITY_DEPTH && !inCheck && !IsMateBound(alpha) && !IsMateBound(beta) &&
+        (Occupancy(*pos) & ~Pawns(*pos) & ~Kings(*pos)))
+        PrefetchTT(NullKeyAfter(*pos));
 
     // 8. Transposition table: only an upper bound ends the node.
     uint64_t data = 0;
@@ -184,6 +197,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     MoveEntry* end = GenerateCaptures(*pos, list);
     // One pick ahead: the next capture's bucket loads while this one is searched.
     Move next = end > list ? PickBestCapture(list, end) : 0;
+    if (next && next != ttMove) PrefetchTT(KeyAfter(*pos, next));
     while (next) {
         const Move m = next;
         next = end > list ? PickBestCapture(list, end) : 0;
