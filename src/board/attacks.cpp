@@ -8,6 +8,7 @@ uint64_t kingAttacks[64];
 uint64_t knightAttacks[64];
 uint64_t pawnAttacksUp[64];
 uint64_t pawnAttacksDown[64];
+uint64_t upDiagonals[64];
 uint64_t between[64][64];
 uint64_t epCapturers[8];
 
@@ -147,6 +148,7 @@ void InitAttacks() {
         // No pawn of either side stands on its own back rank, nor on the last rank.
         pawnAttacksUp[sq] = sq >= A2 && sq < A8 ? Steps(sq, UP, 2) : 0;
         pawnAttacksDown[sq] = sq >= A3 ? Steps(sq, DOWN, 2) : 0;
+        upDiagonals[sq] = Steps(sq, UP, 2);
     }
     for (int a = 0; a < 64; a++) {
         for (int b = 0; b < 64; b++) {

@@ -38,6 +38,9 @@ extern uint64_t kingAttacks[64];
 extern uint64_t knightAttacks[64];
 extern uint64_t pawnAttacksUp[64];
 extern uint64_t pawnAttacksDown[64];
+// PawnAttacksUpSet of each square alone, on every rank (the squares an
+// opponent's pawn attacks it from).
+extern uint64_t upDiagonals[64];
 extern uint64_t between[64][64];
 extern uint64_t epCapturers[8];
 

@@ -22,7 +22,7 @@ Position* MakeNullMove(Position* p);
 // Opponent pieces of the set `by` attacking sq when the board holds occ (their
 // pawns attack downwards); the piece types are read from p's planes.
 inline uint64_t AttackersOf(const Position& p, int sq, uint64_t occ, uint64_t by) {
-    return (PawnAttacksUpSet(Bit(sq)) & Pawns(p) & by) | (knightAttacks[sq] & Knights(p) & by) |
+    return (upDiagonals[sq] & Pawns(p) & by) | (knightAttacks[sq] & Knights(p) & by) |
            (kingAttacks[sq] & Kings(p) & by) | (RookAttacks(sq, occ) & RookLiners(p) & by) |
            (BishopAttacks(sq, occ) & BishopLiners(p) & by);
 }

@@ -93,4 +93,6 @@ TEST(Attacks, PlainTables) {
     EXPECT_EQ(knightAttacks[A1], Squares({C2, B3}));
     EXPECT_EQ(knightAttacks[H8], Squares({G6, F7}));
     EXPECT_EQ(PawnAttacksUpSet(Bit(A1) | Bit(H2)), Bit(B2) | Bit(G3));
+    // The attack test's table is PawnAttacksUpSet on every square, back ranks included.
+    for (int sq = 0; sq < 64; sq++) EXPECT_EQ(upDiagonals[sq], PawnAttacksUpSet(Bit(sq))) << sq;
 }
