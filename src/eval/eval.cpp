@@ -5,7 +5,6 @@
 #include "eval/eval.h"
 
 #include "board/attacks.h"
-#include "board/keys.h"
 #include "eval/tables.h"
 
 using namespace evaltables;
@@ -107,11 +106,12 @@ struct Attack {
     }
 };
 
-// The pawn-structure results that the pawn table caches.
+// The pawn-structure results of one side that the pawn table caches.
 struct PawnInfo {
-    int16_t score;
-    uint64_t passed;
-    uint8_t count;
+    int score;
+    uint64_t passed;  // in the side's view
+    int count;
+    int weakness;  // the colour term of a lone bishop on a light square
 };
 
 // Square helpers: the table index of a square (tables are written rank 8 first),
@@ -126,7 +126,7 @@ inline int KingSquare(uint64_t king) { return Lsb(king | Bit(H8)); }
 template <bool Record>
 PawnInfo PawnStructure(uint64_t ownPawns, uint64_t enemyPawns, uint64_t ownSpan, int16_t* slot) {
     Score<Record> s{0, slot};
-    PawnInfo info{0, 0, 0};
+    PawnInfo info{0, 0, 0, 0};
     int count = 0;
     for (uint64_t b = ownPawns; b; b &= b - 1) {
         const int sq = Lsb(b);
@@ -160,7 +160,10 @@ PawnInfo PawnStructure(uint64_t ownPawns, uint64_t enemyPawns, uint64_t ownSpan,
         s.Add(S_DISTORTION, -(d < 0 ? -d : d));
     }
     info.score = int16_t(s.total);
-    info.count = uint8_t(count);
+    info.count = count;
+    const int light = PopCount(ownPawns & LIGHT_SQUARES);
+    const int dark = PopCount(ownPawns & ~LIGHT_SQUARES);
+    info.weakness = COLOR_WEAKNESS * (dark - light);
     return info;
 }
 
@@ -183,8 +186,8 @@ struct Shared {
 
 // The score of the side of v against the other side.
 template <bool Record>
-inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shared& sh, PawnTable& table,
-                                                       uint64_t pawnKey, int16_t* slot) {
+inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shared& sh, const PawnInfo& pawn,
+                                                       int16_t* slot) {
     Score<Record> s{0, slot};
     Attack attack;
 
@@ -203,13 +206,7 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
     const uint64_t outposts = OUTPOST_SQUARES & ownSpan & ~v.enemySpan;
     const uint64_t notOwn = ~own;
 
-    // 1. Pawn structure, from the pawn table when it has it. The breakdown
-    // always computes it, so that it can show every term.
-    PawnInfo pawn;
-    if (Record || !table.count || !ProbePawn(table, pawnKey, pawns, &pawn.score, &pawn.passed, &pawn.count)) {
-        pawn = PawnStructure<Record>(ownPawns, enemyPawns, ownSpan, slot);
-        if (table.count) StorePawn(table, pawnKey, pawns, pawn.score, pawn.passed, pawn.count);
-    }
+    // 1. Pawn structure (its terms are in the slots already).
     s.total += pawn.score;
 
     // 2. Own pawns near either king. Pawns on the back ranks attack nothing.
@@ -269,10 +266,7 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
     if (bishopCount == 2) {
         if (PopCount(ownBishops & LIGHT_SQUARES) == 1) s.Add(S_BISHOP_PAIR, BISHOP_PAIR);
     } else if (bishopCount == 1) {
-        const int light = PopCount(ownPawns & LIGHT_SQUARES);
-        const int dark = PopCount(ownPawns & ~LIGHT_SQUARES);
-        const int weakness =
-            (ownBishops & LIGHT_SQUARES) ? COLOR_WEAKNESS * (dark - light) : COLOR_WEAKNESS * (light - dark);
+        const int weakness = (ownBishops & LIGHT_SQUARES) ? pawn.weakness : -pawn.weakness;
         if (weakness) s.Add(S_COLOR_WEAKNESS, weakness);
     }
 
@@ -339,12 +333,12 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
 template <bool Record>
 int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
-    // The opponent's pawn key differs only in the side: one key serves both passes.
-    const uint64_t pawnKey = p.pawnKey;
-    const uint64_t enemyPawnKey = pawnKey ^ keySide[0] ^ keySide[1];
-    // Both records load at once: the opponent's is in the cache by its pass.
-    PrefetchPawn(table, pawnKey);
-    PrefetchPawn(table, enemyPawnKey);
+    // One pawn record serves a placing of the pawns with either side to move:
+    // it is kept in White's view and found by the pawn key without its side
+    // term, so a move that leaves the pawns finds the record its parent read.
+    const bool black = p.blackToMove & 1;
+    const uint64_t recordKey = PawnRecordKey(p);
+    PrefetchPawn(table, recordKey);
 
     const uint64_t occ = Occupancy(p);
     const uint64_t own = p.stm;
@@ -375,7 +369,6 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     v.enemySpan = DownAttacks(FillDown(v.enemyPawns));
     v.ownKing = KingSquare(kings & own);
     v.enemyKing = KingSquare(kings & enemy);
-    const int ownScore = EvaluateSide<Record>(v, sh, table, pawnKey, evalBreakdown.slot[0]);
 
     // The opponent's view: every set turned, the spans exchanged.
     View w;
@@ -392,7 +385,34 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     w.enemySpan = __builtin_bswap64(v.ownSpan);
     w.ownKing = KingSquare(__builtin_bswap64(kings & enemy));
     w.enemyKing = KingSquare(__builtin_bswap64(kings & own));
-    const int enemyScore = EvaluateSide<Record>(w, sh, table, enemyPawnKey, evalBreakdown.slot[1]);
+
+    // Pawn structure of both sides, from the pawn table when it has it. The
+    // breakdown always computes it, so that it can show every term.
+    const View& white = black ? w : v;
+    PawnInfo ownPawn, enemyPawn;
+    const PawnEntry* e = Record ? nullptr : ProbePawn(table, recordKey, white.ownPawns, white.enemyPawns);
+    if (e) {
+        const PawnInfo whiteInfo{e->score[0], e->passed & e->ownPawns, e->count[0], e->weakness[0]};
+        const PawnInfo blackInfo{e->score[1], __builtin_bswap64(e->passed & e->enemyPawns), e->count[1],
+                                 e->weakness[1]};
+        ownPawn = black ? blackInfo : whiteInfo;
+        enemyPawn = black ? whiteInfo : blackInfo;
+    } else {
+        ownPawn = PawnStructure<Record>(v.ownPawns, v.enemyPawns, v.ownSpan, evalBreakdown.slot[0]);
+        enemyPawn = PawnStructure<Record>(w.ownPawns, w.enemyPawns, w.ownSpan, evalBreakdown.slot[1]);
+        const PawnInfo& wi = black ? enemyPawn : ownPawn;
+        const PawnInfo& bi = black ? ownPawn : enemyPawn;
+        StorePawn(table, recordKey,
+                  PawnEntry{white.ownPawns,
+                            white.enemyPawns,
+                            wi.passed | __builtin_bswap64(bi.passed),
+                            {int16_t(wi.score), int16_t(bi.score)},
+                            {uint8_t(wi.count), uint8_t(bi.count)},
+                            {int8_t(wi.weakness), int8_t(bi.weakness)}});
+    }
+
+    const int ownScore = EvaluateSide<Record>(v, sh, ownPawn, evalBreakdown.slot[0]);
+    const int enemyScore = EvaluateSide<Record>(w, sh, enemyPawn, evalBreakdown.slot[1]);
     return int16_t(ownScore + TEMPO - enemyScore);
 }
 

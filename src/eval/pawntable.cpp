@@ -65,24 +65,3 @@ void FreePawnTable(PawnTable& t) {
     t.entries = nullptr;
     t.count = 0;
 }
-
-int ProbePawn(const PawnTable& t, uint64_t key, uint64_t pawns, int16_t* score, uint64_t* passed,
-              uint8_t* count) {
-    if (!t.entries) return 0;
-    const PawnEntry& e = t.entries[key & (t.count - 1)];
-    if (e.key != key || e.pawns != pawns) return 0;
-    *score = e.score;
-    *passed = e.passed;
-    *count = e.count;
-    return 1;
-}
-
-void StorePawn(PawnTable& t, uint64_t key, uint64_t pawns, int16_t score, uint64_t passed, uint8_t count) {
-    if (!t.entries) return;
-    PawnEntry& e = t.entries[key & (t.count - 1)];
-    e.key = key;
-    e.pawns = pawns;
-    e.passed = passed;
-    e.count = count;
-    e.score = score;
-}

@@ -4,16 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/keys.h"
 #include "board/position.h"
 
-// 8-byte aligned on every word size (32-bit x86 aligns uint64_t to 4), so that a
-// table of a given size holds as many entries everywhere.
+// Both sides' pawn-structure results for one placing of the pawns, in White's
+// view (either side to move): the two pawn sets identify the placing exactly,
+// so the key only chooses the record. A zeroed record holds the results of a
+// board without pawns. 8-byte aligned on every word size (32-bit x86 aligns uint64_t
+// to 4), so that a table of a given size holds as many entries everywhere.
 struct alignas(8) PawnEntry {
-    uint64_t key;
-    uint64_t pawns;
-    uint64_t passed;
-    uint8_t count;
-    int16_t score;
+    uint64_t ownPawns, enemyPawns;  // White's and Black's
+    uint64_t passed;                // both sides' passed pawns
+    int16_t score[2];               // [0] White's, [1] Black's (each seen from its own side)
+    uint8_t count[2];
+    // Each side's lone-bishop colour term for a bishop on a light square (of
+    // its own view); on a dark one it is the negation.
+    int8_t weakness[2];
 };
 static_assert(sizeof(PawnEntry) == 32);
 
@@ -50,13 +56,21 @@ uint64_t PawnTableBytes(uint64_t count);
 void ClearPawnTable(PawnTable& t);
 void FreePawnTable(PawnTable& t);
 
+// The key of the pawn record of p: its pawn key without the side term.
+inline uint64_t PawnRecordKey(const Position& p) { return p.pawnKey ^ keySide[p.blackToMove & 1]; }
+
 // Starts loading the record of key into the cache.
 inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
     if (t.entries) __builtin_prefetch(t.entries + (key & (t.count - 1)));
 }
 
-// 1 and the cached fields when the record at key holds key and the same pawns
-// (the pawns of both sides as the key's side sees them).
-int ProbePawn(const PawnTable& t, uint64_t key, uint64_t pawns, int16_t* score, uint64_t* passed,
-              uint8_t* count);
-void StorePawn(PawnTable& t, uint64_t key, uint64_t pawns, int16_t score, uint64_t passed, uint8_t count);
+// The record at key when it holds these pawns of White and of Black, else null.
+inline const PawnEntry* ProbePawn(const PawnTable& t, uint64_t key, uint64_t ownPawns, uint64_t enemyPawns) {
+    if (!t.entries) return nullptr;
+    const PawnEntry* e = t.entries + (key & (t.count - 1));
+    return e->ownPawns == ownPawns && e->enemyPawns == enemyPawns ? e : nullptr;
+}
+// Writes e into the record at key.
+inline void StorePawn(PawnTable& t, uint64_t key, const PawnEntry& e) {
+    if (t.entries) t.entries[key & (t.count - 1)] = e;
+}

@@ -54,13 +54,16 @@ TEST_F(EvalTest, PawnEndingByHand) {
     EXPECT_EQ(Eval(fen), 724 + 10 - 126);
 
     Position& p = Set(fen);
-    int16_t score = 0;
-    uint64_t passed = 0;
-    uint8_t count = 0;
-    ASSERT_EQ(ProbePawn(table, PawnKey(p), Pawns(p), &score, &passed, &count), 1);
-    EXPECT_EQ(score, 445);
-    EXPECT_EQ(passed, Bit(A2) | Bit(A3) | Bit(A4) | Bit(C2) | Bit(D2));
-    EXPECT_EQ(count, 3);
+    const PawnEntry* e = ProbePawn(table, PawnRecordKey(p), Pawns(p) & p.stm, Pawns(p) & ~p.stm);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->score[0], 445);
+    EXPECT_EQ(e->score[1], 96);
+    // Both sides' passed pawns, the h7 pawn among them.
+    EXPECT_EQ(e->passed, Bit(A2) | Bit(A3) | Bit(A4) | Bit(C2) | Bit(D2) | Bit(H7));
+    EXPECT_EQ(e->count[0], 3);
+    EXPECT_EQ(e->count[1], 1);
+    // Light a2, a4, c2 and dark a3, d2: a light bishop pays 3 * (2 - 3).
+    EXPECT_EQ(e->weakness[0], -3);
 
     const int16_t* w = Slots(fen, 0);
     EXPECT_EQ(w[S_ISOLATED], -30);
@@ -69,21 +72,23 @@ TEST_F(EvalTest, PawnEndingByHand) {
     EXPECT_EQ(w[S_KING_TROPISM], 84);
 }
 
-// A side without pawns still gets a record, and it is all zero.
-TEST_F(EvalTest, SideWithoutPawnsStoresAnEmptyRecord) {
-    const char* fen = "4k3/8/8/8/3R4/8/8/4K3 w - - 0 1";
-    Position& p = Set(fen);
-    Evaluate(p, table);
-    for (int side = 0; side < 2; side++) {
-        int16_t score = 1;
-        uint64_t passed = 1;
-        uint8_t count = 1;
-        ASSERT_EQ(ProbePawn(table, PawnKey(p), Pawns(p), &score, &passed, &count), 1) << side;
-        EXPECT_EQ(score, 0);
-        EXPECT_EQ(passed, 0u);
-        EXPECT_EQ(count, 0);
-        FlipBoard(p);
-    }
+// One record serves both sides to move, kept in White's view; a side without
+// pawns has all-zero results in it.
+TEST_F(EvalTest, PawnRecordServesBothSidesToMove) {
+    const uint64_t key = PawnRecordKey(Set("4k3/8/8/8/3R4/8/4P3/4K3 b - - 0 1"));
+    Evaluate(*stack.current, table);
+    // The same pawns with White to move, as its record is looked up.
+    ASSERT_EQ(PawnRecordKey(Set("4k3/8/8/8/3R4/8/4P3/4K3 w - - 0 1")), key);
+    const PawnEntry* e = ProbePawn(table, key, Bit(E2), 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->passed, Bit(E2));
+    // Material, table, passed, isolated, dispersion (e1 and e2 both edges), distortion.
+    EXPECT_EQ(e->score[0], 100 - 20 + 5 - 10 - 4 - 2);
+    EXPECT_EQ(e->count[0], 1);
+    EXPECT_EQ(e->weakness[0], -3);  // e2 is light
+    EXPECT_EQ(e->score[1], 0);
+    EXPECT_EQ(e->count[1], 0);
+    EXPECT_EQ(e->weakness[1], 0);
 }
 
 // With no pawn on the board a rook is 500 + 15 + its table value: d4 gives
@@ -227,9 +232,11 @@ TEST_F(EvalTest, SecondEvaluationComesFromThePawnTable) {
         Position& p = Set(fen);
         const int first = Evaluate(p, table);
         EXPECT_EQ(Evaluate(p, table), first) << fen;
-        PawnEntry& e = table.entries[PawnKey(p) & (table.count - 1)];
-        ASSERT_EQ(e.key, PawnKey(p));
-        e.score = int16_t(e.score + 7);
+        // The record is in White's view: the side to move's results are those of its colour.
+        PawnEntry& e = table.entries[PawnRecordKey(p) & (table.count - 1)];
+        const int colour = p.blackToMove & 1;
+        ASSERT_EQ(e.ownPawns, colour ? __builtin_bswap64(Pawns(p) & ~p.stm) : Pawns(p) & p.stm);
+        e.score[colour] = int16_t(e.score[colour] + 7);
         // The score records would answer first: without them the pawn record shows.
         PawnTable pawnsOnly = table;
         pawnsOnly.evals = nullptr;

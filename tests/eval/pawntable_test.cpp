@@ -60,32 +60,33 @@ class PawnTableTest : public testing::Test {
     PawnTable table{};
 };
 
+// The key chooses the record, the two pawn sets verify it.
 TEST_F(PawnTableTest, StoreProbeAndVerification) {
     Position p = StartRecord();
-    uint64_t key = PawnKey(p);
-    int16_t score = 0;
-    uint64_t passed = 0;
-    uint8_t count = 0;
-    EXPECT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 0);
-    StorePawn(table, key, Pawns(p), -17, 0x100, 8);
-    ASSERT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 1);
-    EXPECT_EQ(score, -17);
-    EXPECT_EQ(passed, 0x100u);
-    EXPECT_EQ(count, 8);
+    const uint64_t key = PawnKey(p), own = Pawns(p) & p.stm, enemy = Pawns(p) & ~p.stm;
+    EXPECT_EQ(ProbePawn(table, key, own, enemy), nullptr);
+    StorePawn(table, key, PawnEntry{own, enemy, 0x100, {-17, 5}, {8, 7}, {3, -3}});
+    const PawnEntry* e = ProbePawn(table, key, own, enemy);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->passed, 0x100u);
+    EXPECT_EQ(e->score[0], -17);
+    EXPECT_EQ(e->score[1], 5);
+    EXPECT_EQ(e->count[0], 8);
+    EXPECT_EQ(e->count[1], 7);
+    EXPECT_EQ(e->weakness[1], -3);
 
-    // Same key, other pawns: a collision must not be believed.
-    Position other = p;
-    other.typeBit0 ^= Bit(12) | Bit(20);
-    EXPECT_EQ(ProbePawn(table, key, Pawns(other), &score, &passed, &count), 0);
-    // Same index, other key.
-    EXPECT_EQ(ProbePawn(table, key + 1024, Pawns(p), &score, &passed, &count), 0);
+    // Same record, other pawns or the sides exchanged: a collision must not be believed.
+    EXPECT_EQ(ProbePawn(table, key, own ^ (Bit(12) | Bit(20)), enemy), nullptr);
+    EXPECT_EQ(ProbePawn(table, key, enemy, own), nullptr);
+    // Another record.
+    EXPECT_EQ(ProbePawn(table, key + 1, own, enemy), nullptr);
 
     ClearPawnTable(table);
-    EXPECT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 0);
+    EXPECT_EQ(ProbePawn(table, key, own, enemy), nullptr);
     FreePawnTable(table);
     EXPECT_EQ(table.count, 0u);
-    StorePawn(table, key, Pawns(p), 1, 0, 0);
-    EXPECT_EQ(ProbePawn(table, key, Pawns(p), &score, &passed, &count), 0);
+    StorePawn(table, key, PawnEntry{own, enemy, 0, {1, 1}, {0, 0}, {0, 0}});
+    EXPECT_EQ(ProbePawn(table, key, own, enemy), nullptr);
 }
 
 TEST_F(PawnTableTest, AnnouncesAndFallsBack) {
