@@ -122,6 +122,34 @@ inline int Clamp8(int n) { return n < 8 ? n : 8; }
 // The king's square; a missing king reads as h8 rather than as garbage.
 inline int KingSquare(uint64_t king) { return Lsb(king | Bit(H8)); }
 
+// A piece-square table indexed by the square itself.
+constexpr std::array<int8_t, 64> BySquare(const int8_t (&t)[64]) {
+    std::array<int8_t, 64> out{};
+    for (int sq = 0; sq < 64; sq++) out[sq] = t[sq ^ 56];
+    return out;
+}
+constexpr std::array<int8_t, 64> KNIGHT_SQ = BySquare(KNIGHT_PST), BISHOP_SQ = BySquare(BISHOP_PST),
+                                 ROOK_SQ = BySquare(ROOK_PST), QUEEN_SQ = BySquare(QUEEN_PST);
+
+// The king's value by the pieces left (at most 64 on a hand-made board) and its
+// square: the two tables blended.
+constexpr std::array<std::array<int16_t, 64>, 65> KING_TAPERED = [] {
+    std::array<std::array<int16_t, 64>, 65> t{};
+    for (int pc = 0; pc <= 64; pc++)
+        for (int sq = 0; sq < 64; sq++)
+            t[pc][sq] = int16_t((pc * KING_PST_A[sq ^ 56] + (TAPER_PIECES - pc) * KING_PST_B[sq ^ 56]) >>
+                                TAPER_SHIFT);
+    return t;
+}();
+
+// The squares where a rook is shut in by its own uncastled king, by the king's square.
+constexpr std::array<uint64_t, 64> ROOK_TRAP_SQUARES = [] {
+    std::array<uint64_t, 64> t{};
+    t[F1] = t[G1] = Bit(G1) | Bit(H1) | Bit(H2);
+    t[B1] = t[C1] = Bit(A1) | Bit(B1) | Bit(A2);
+    return t;
+}();
+
 // Pawn-structure terms of the own pawns (the cached part of a pass).
 template <bool Record>
 PawnInfo PawnStructure(uint64_t ownPawns, uint64_t enemyPawns, uint64_t ownSpan, int16_t* slot) {
@@ -182,6 +210,7 @@ struct View {
 struct Shared {
     int pc;
     bool fewMen, pawnEnding, noQueens, onlyRooksAndPawns;
+    const int16_t* kingTable;  // the king's tapered values by square at pc
 };
 
 // The score of the side of v against the other side.
@@ -203,7 +232,10 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
     const uint64_t enemyZone = KING_ZONE[enemyKing];
     const uint64_t enemyPawnAttacks = v.enemyPawnAttacks;
     const uint64_t ownSpan = v.ownSpan;
-    const uint64_t outposts = OUTPOST_SQUARES & ownSpan & ~v.enemySpan;
+    // Outposts count against many enemy pawns only.
+    const uint64_t outposts = enemyHasManyPawns ? OUTPOST_SQUARES & ownSpan & ~v.enemySpan : 0;
+    const int rookMobility = pc <= ENDGAME_PIECES ? ROOK_MOBILITY_ENDGAME : ROOK_MOBILITY;
+    const int queenMobility = pc <= ENDGAME_PIECES ? QUEEN_MOBILITY_ENDGAME : QUEEN_MOBILITY;
     const uint64_t notOwn = ~own;
 
     // 1. Pawn structure (its terms are in the slots already).
@@ -237,10 +269,10 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
     for (uint64_t b = v.knights; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_KNIGHT_MATERIAL, KNIGHT_VALUE);
-        s.Add(S_KNIGHT_PST, KNIGHT_PST[Mirror(sq)]);
+        s.Add(S_KNIGHT_PST, KNIGHT_SQ[sq]);
         if (KNIGHT_TRAP[sq] & enemyPawns) s.Add(S_KNIGHT_TRAPPED, KNIGHT_TRAPPED);
         s.Add(S_KNIGHT_ADJUST, KNIGHT_PAWN_ADJUST[ownPawnCount]);
-        if (enemyHasManyPawns && (outposts & Bit(sq))) s.Add(S_KNIGHT_OUTPOST, KNIGHT_OUTPOST_BONUS[sq]);
+        if (outposts & Bit(sq)) s.Add(S_KNIGHT_OUTPOST, KNIGHT_OUTPOST_BONUS[sq]);
         const uint64_t targets = knightAttacks[sq] & notOwn;
         s.Add(S_KNIGHT_MOBILITY,
               KNIGHT_MOBILITY * PopCount(targets & ~enemyPawnAttacks) + KNIGHT_MOBILITY_OFFSET);
@@ -252,11 +284,11 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
     for (uint64_t b = ownBishops; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_BISHOP_MATERIAL, BISHOP_VALUE);
-        s.Add(S_BISHOP_PST, BISHOP_PST[Mirror(sq)]);
+        s.Add(S_BISHOP_PST, BISHOP_SQ[sq]);
         if (BISHOP_TRAP[sq] & enemyPawns) s.Add(S_BISHOP_TRAPPED, BISHOP_TRAPPED);
         if ((LONG_DIAGONALS & Bit(sq)) && !(pawns & ~RANK_7 & DIAGONALS[sq]))
             s.Add(S_OPEN_DIAGONALS, OPEN_DIAGONAL);
-        if (enemyHasManyPawns && (outposts & Bit(sq))) s.Add(S_BISHOP_OUTPOST, BISHOP_OUTPOST);
+        if (outposts & Bit(sq)) s.Add(S_BISHOP_OUTPOST, BISHOP_OUTPOST);
         const uint64_t targets = BishopAttacks(sq, pawns) & notOwn;
         s.Add(S_BISHOP_MOBILITY,
               BISHOP_MOBILITY * PopCount(targets & ~enemyPawnAttacks) + BISHOP_MOBILITY_OFFSET);
@@ -270,50 +302,47 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
         if (weakness) s.Add(S_COLOR_WEAKNESS, weakness);
     }
 
-    // 7. Rooks.
-    const bool someFileWithoutOwnPawn = FilesOf(ownPawns) != 0xFF;
+    // 7. Rooks. The seventh rank counts with the enemy king on the eighth.
+    const uint64_t seventh = Rank(enemyKing) == 7 ? RANK_7 : 0;
+    const uint64_t trapSquares = ROOK_TRAP_SQUARES[ownKing];
+    const uint64_t rookOutposts = FilesOf(ownPawns) != 0xFF ? outposts : 0;
     for (uint64_t b = v.rooks; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_ROOK_MATERIAL, ROOK_VALUE);
         s.Add(S_ROOK_ADJUST, ROOK_PAWN_ADJUST[ownPawnCount]);
-        s.Add(S_ROOK_PST, ROOK_PST[Mirror(sq)]);
+        s.Add(S_ROOK_PST, ROOK_SQ[sq]);
         if (!pawns) continue;
-        if (((ownKing == F1 || ownKing == G1) && (sq == G1 || sq == H1 || sq == H2)) ||
-            ((ownKing == B1 || ownKing == C1) && (sq == A1 || sq == B1 || sq == A2)))
-            s.Add(S_ROOK_TRAPPED, ROOK_TRAPPED);
-        if (enemyHasManyPawns && (outposts & Bit(sq)) && someFileWithoutOwnPawn)
-            s.Add(S_ROOK_OUTPOST, ROOK_OUTPOST);
+        if (trapSquares & Bit(sq)) s.Add(S_ROOK_TRAPPED, ROOK_TRAPPED);
+        if (rookOutposts & Bit(sq)) s.Add(S_ROOK_OUTPOST, ROOK_OUTPOST);
         const uint64_t file = FileMask(sq);
         if (!(pawns & file))
             s.Add(S_OPEN_FILE, OPEN_FILE);
         else if (!(ownPawns & file))
             s.Add(S_SEMIOPEN_FILE, SEMIOPEN_FILE);
-        if (Rank(sq) == 6 && Rank(enemyKing) == 7) s.Add(S_SEVENTH_RANK, SEVENTH_RANK);
+        if (seventh & Bit(sq)) s.Add(S_SEVENTH_RANK, SEVENTH_RANK);
         if (sh.onlyRooksAndPawns) {
             const int behind = PopCount(pawn.passed & file & (Bit(sq) - 1));
             if (behind) s.Add(S_TARRASCH, TARRASCH * behind);
         }
         const uint64_t targets = RookAttacks(sq, pawns) & notOwn;
         const int m = PopCount(targets & ~enemyPawnAttacks) - ROOK_MOBILITY_CENTRE;
-        s.Add(S_ROOK_MOBILITY, (pc <= ENDGAME_PIECES ? ROOK_MOBILITY_ENDGAME : ROOK_MOBILITY) * m);
+        s.Add(S_ROOK_MOBILITY, rookMobility * m);
         attack.Add(ROOK_ATTACK, PopCount(targets & enemyZone));
     }
 
     // 8. Queens.
     for (uint64_t b = v.queens; b; b &= b - 1) {
         const int sq = Lsb(b);
-        s.Add(S_QUEEN_MATERIAL, Rank(sq) == 6 && Rank(enemyKing) == 7 ? QUEEN_ON_SEVENTH_VALUE : QUEEN_VALUE);
-        s.Add(S_QUEEN_PST, QUEEN_PST[Mirror(sq)]);
+        s.Add(S_QUEEN_MATERIAL, (seventh & Bit(sq)) ? QUEEN_ON_SEVENTH_VALUE : QUEEN_VALUE);
+        s.Add(S_QUEEN_PST, QUEEN_SQ[sq]);
         const uint64_t targets = QueenAttacks(sq, pawns) & notOwn;
         const int m = PopCount(targets & ~enemyPawnAttacks) - QUEEN_MOBILITY_CENTRE;
-        s.Add(S_QUEEN_MOBILITY, (pc <= ENDGAME_PIECES ? QUEEN_MOBILITY_ENDGAME : QUEEN_MOBILITY) * m);
+        s.Add(S_QUEEN_MOBILITY, queenMobility * m);
         attack.Add(QUEEN_ATTACK, PopCount(targets & enemyZone));
     }
 
     // 9. King, tapered between the two tables by the pieces left.
-    s.Add(S_KING_PST,
-          (pc * KING_PST_A[Mirror(ownKing)] + (TAPER_PIECES - pc) * KING_PST_B[Mirror(ownKing)]) >>
-              TAPER_SHIFT);
+    s.Add(S_KING_PST, sh.kingTable[ownKing]);
 
     // 10. King safety. The weight can pass the table's end with many pieces
     // around the king; the table is flat there, so it is held at its last entry.
@@ -354,6 +383,7 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     sh.pawnEnding = !(occ & ~(pawns | kings));
     sh.noQueens = !queens;
     sh.onlyRooksAndPawns = !(occ & ~(pawns | kings | rooks));
+    sh.kingTable = KING_TAPERED[sh.pc].data();
 
     View v;
     v.own = own;
