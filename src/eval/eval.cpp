@@ -213,10 +213,10 @@ struct Shared {
     const int16_t* kingTable;  // the king's tapered values by square at pc
 };
 
-// The score of the side of v against the other side.
+// The terms of the side of v that need no pawn record: its pieces, its king
+// and the pawns around the kings.
 template <bool Record>
-inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shared& sh, const PawnInfo& pawn,
-                                                       int16_t* slot) {
+inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared& sh, int16_t* slot) {
     Score<Record> s{0, slot};
     Attack attack;
 
@@ -238,10 +238,7 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
     const int queenMobility = pc <= ENDGAME_PIECES ? QUEEN_MOBILITY_ENDGAME : QUEEN_MOBILITY;
     const uint64_t notOwn = ~own;
 
-    // 1. Pawn structure (its terms are in the slots already).
-    s.total += pawn.score;
-
-    // 2. Own pawns near either king. Pawns on the back ranks attack nothing.
+    // Own pawns near either king. Pawns on the back ranks attack nothing.
     const int pawnAttackers = PopCount(ownPawns & ~(RANK_1 | RANK_8) & DownAttacks(enemyZone));
     attack.weight += PAWN_ATTACK * pawnAttackers;
     attack.attackers += pawnAttackers;
@@ -249,23 +246,7 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
                        SHIELD_FAR * PopCount(ownPawns & FAR_SHIELD[ownKing]);
     if (shield) s.Add(S_KING_SHIELD, shield);
 
-    // 3. Pawn ending.
-    if (sh.pawnEnding) s.Add(S_PAWN_ENDING, PAWN_ENDING_BONUS[Clamp8(pawn.count)]);
-
-    // 4. Passed pawns with few men left.
-    if (sh.fewMen) {
-        if (pawn.passed & KING_ZONE[ownKing]) s.Add(S_KING_SUPPORT, KING_SUPPORT);
-        if (sh.noQueens) {
-            int tropism = 0;
-            for (uint64_t b = pawn.passed; b; b &= b - 1) {
-                const int sq = Lsb(b);
-                tropism += DISTANCE[sq][enemyKing] * PASSED_DISTANCE_WEIGHT[Rank(sq)];
-            }
-            if (tropism) s.Add(S_KING_TROPISM, tropism);
-        }
-    }
-
-    // 5. Knights.
+    // Knights.
     for (uint64_t b = v.knights; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_KNIGHT_MATERIAL, KNIGHT_VALUE);
@@ -279,7 +260,7 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
         attack.Add(KNIGHT_ATTACK, PopCount(targets & enemyZone));
     }
 
-    // 6. Bishops, then their colour terms.
+    // Bishops, then the pair.
     const uint64_t ownBishops = v.bishops;
     for (uint64_t b = ownBishops; b; b &= b - 1) {
         const int sq = Lsb(b);
@@ -294,15 +275,10 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
               BISHOP_MOBILITY * PopCount(targets & ~enemyPawnAttacks) + BISHOP_MOBILITY_OFFSET);
         attack.Add(BISHOP_ATTACK, PopCount(targets & enemyZone));
     }
-    const int bishopCount = PopCount(ownBishops);
-    if (bishopCount == 2) {
-        if (PopCount(ownBishops & LIGHT_SQUARES) == 1) s.Add(S_BISHOP_PAIR, BISHOP_PAIR);
-    } else if (bishopCount == 1) {
-        const int weakness = (ownBishops & LIGHT_SQUARES) ? pawn.weakness : -pawn.weakness;
-        if (weakness) s.Add(S_COLOR_WEAKNESS, weakness);
-    }
+    if (PopCount(ownBishops) == 2 && PopCount(ownBishops & LIGHT_SQUARES) == 1)
+        s.Add(S_BISHOP_PAIR, BISHOP_PAIR);
 
-    // 7. Rooks. The seventh rank counts with the enemy king on the eighth.
+    // Rooks. The seventh rank counts with the enemy king on the eighth.
     const uint64_t seventh = Rank(enemyKing) == 7 ? RANK_7 : 0;
     const uint64_t trapSquares = ROOK_TRAP_SQUARES[ownKing];
     const uint64_t rookOutposts = FilesOf(ownPawns) != 0xFF ? outposts : 0;
@@ -320,17 +296,13 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
         else if (!(ownPawns & file))
             s.Add(S_SEMIOPEN_FILE, SEMIOPEN_FILE);
         if (seventh & Bit(sq)) s.Add(S_SEVENTH_RANK, SEVENTH_RANK);
-        if (sh.onlyRooksAndPawns) {
-            const int behind = PopCount(pawn.passed & file & (Bit(sq) - 1));
-            if (behind) s.Add(S_TARRASCH, TARRASCH * behind);
-        }
         const uint64_t targets = RookAttacks(sq, pawns) & notOwn;
         const int m = PopCount(targets & ~enemyPawnAttacks) - ROOK_MOBILITY_CENTRE;
         s.Add(S_ROOK_MOBILITY, rookMobility * m);
         attack.Add(ROOK_ATTACK, PopCount(targets & enemyZone));
     }
 
-    // 8. Queens.
+    // Queens.
     for (uint64_t b = v.queens; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_QUEEN_MATERIAL, (seventh & Bit(sq)) ? QUEEN_ON_SEVENTH_VALUE : QUEEN_VALUE);
@@ -341,10 +313,10 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
         attack.Add(QUEEN_ATTACK, PopCount(targets & enemyZone));
     }
 
-    // 9. King, tapered between the two tables by the pieces left.
+    // The king, tapered between the two tables by the pieces left.
     s.Add(S_KING_PST, sh.kingTable[ownKing]);
 
-    // 10. King safety. The weight can pass the table's end with many pieces
+    // King safety. The weight can pass the table's end with many pieces
     // around the king; the table is flat there, so it is held at its last entry.
     if (pc >= KING_SAFETY_MIN_PIECES) {
         const int w = attack.weight < MAX_ATTACK_WEIGHT ? attack.weight : MAX_ATTACK_WEIGHT;
@@ -354,6 +326,45 @@ inline __attribute__((always_inline)) int EvaluateSide(const View& v, const Shar
     if constexpr (Record) {
         slot[S_ATTACK_COUNT] = int16_t(attack.attackers);
         slot[S_ATTACK_WEIGHT] = int16_t(attack.weight);
+    }
+    return s.total;
+}
+
+// The terms of the side of v that read its pawn record: the pawn structure,
+// the pawn ending, passed pawns with few men left, the lone bishop's colour
+// and passed pawns below a rook.
+template <bool Record>
+inline __attribute__((always_inline)) int PawnTerms(const View& v, const Shared& sh, const PawnInfo& pawn,
+                                                    int16_t* slot) {
+    Score<Record> s{0, slot};
+    s.total += pawn.score;  // its terms are in the slots already
+
+    if (sh.pawnEnding) s.Add(S_PAWN_ENDING, PAWN_ENDING_BONUS[Clamp8(pawn.count)]);
+
+    if (sh.fewMen) {
+        if (pawn.passed & KING_ZONE[v.ownKing]) s.Add(S_KING_SUPPORT, KING_SUPPORT);
+        if (sh.noQueens) {
+            int tropism = 0;
+            for (uint64_t b = pawn.passed; b; b &= b - 1) {
+                const int sq = Lsb(b);
+                tropism += DISTANCE[sq][v.enemyKing] * PASSED_DISTANCE_WEIGHT[Rank(sq)];
+            }
+            if (tropism) s.Add(S_KING_TROPISM, tropism);
+        }
+    }
+
+    if (PopCount(v.bishops) == 1) {
+        const int weakness = (v.bishops & LIGHT_SQUARES) ? pawn.weakness : -pawn.weakness;
+        if (weakness) s.Add(S_COLOR_WEAKNESS, weakness);
+    }
+
+    // Rooks behind their passed pawns, with rooks and pawns alone.
+    if (sh.onlyRooksAndPawns && pawn.passed) {
+        for (uint64_t b = v.rooks; b; b &= b - 1) {
+            const int sq = Lsb(b);
+            const int behind = PopCount(pawn.passed & FileMask(sq) & (Bit(sq) - 1));
+            if (behind) s.Add(S_TARRASCH, TARRASCH * behind);
+        }
     }
     return s.total;
 }
@@ -400,6 +411,9 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     v.ownKing = KingSquare(kings & own);
     v.enemyKing = KingSquare(kings & enemy);
 
+    // The pieces first: the pawn record has loaded by the time it is read.
+    const int ownPieces = PieceTerms<Record>(v, sh, evalBreakdown.slot[0]);
+
     // The opponent's view: every set turned, the spans exchanged.
     View w;
     w.own = __builtin_bswap64(enemy);
@@ -415,6 +429,7 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     w.enemySpan = __builtin_bswap64(v.ownSpan);
     w.ownKing = KingSquare(__builtin_bswap64(kings & enemy));
     w.enemyKing = KingSquare(__builtin_bswap64(kings & own));
+    const int enemyPieces = PieceTerms<Record>(w, sh, evalBreakdown.slot[1]);
 
     // Pawn structure of both sides, from the pawn table when it has it. The
     // breakdown always computes it, so that it can show every term.
@@ -440,9 +455,8 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
                             {uint8_t(wi.count), uint8_t(bi.count)},
                             {int8_t(wi.weakness), int8_t(bi.weakness)}});
     }
-
-    const int ownScore = EvaluateSide<Record>(v, sh, ownPawn, evalBreakdown.slot[0]);
-    const int enemyScore = EvaluateSide<Record>(w, sh, enemyPawn, evalBreakdown.slot[1]);
+    const int ownScore = ownPieces + PawnTerms<Record>(v, sh, ownPawn, evalBreakdown.slot[0]);
+    const int enemyScore = enemyPieces + PawnTerms<Record>(w, sh, enemyPawn, evalBreakdown.slot[1]);
     return int16_t(ownScore + TEMPO - enemyScore);
 }
 
