@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The fast build of a target (scripts/targets.sh), the one recipe behind
 # `make pgo`, `make run`, `make install`, `make windows` and `make release`:
-# optimised at link time and guided by a profile. An instrumented build is
-# trained on `corvanite bench` and the console's perft benchmark (one thread,
-# no book, no tablebases), under the target's runner for a foreign machine,
-# then built again with the profile. Without a runner, when training fails or
+# optimised at link time and guided by a profile, built by the target's
+# compiler (clang where it builds a faster engine, else g++). An instrumented
+# build is trained on `corvanite bench` and the console's perft benchmark (one
+# thread, no book, no tablebases), under the target's runner for a foreign
+# machine, then built again with the profile. Without a runner, when training fails or
 # with PGO=0 it is the link-time-optimised build without a profile, with a
 # line saying why. The result must print the bench signature. A build that is
 # newer than every source and build file and made the same way is kept.
@@ -30,6 +31,29 @@ esac
 FAST_CXXFLAGS="${FAST_CXXFLAGS-$nopie_cxx}"
 FAST_LDFLAGS="${FAST_LDFLAGS-$nopie_ld}"
 
+# The compiler (targets.sh's cc; FAST_CC=gcc or clang overrides it) and its
+# profile: g++ writes .gcda files beside the objects, clang raw profiles that
+# llvm-profdata merges into one before the second phase.
+cc=${FAST_CC:-$cc}
+profiles=$(realpath -m "$dir")/profile
+case "$cc" in
+gcc)
+    cxx="" gen="-fprofile-generate -fprofile-update=single"
+    use="-fprofile-use -fprofile-correction -Wno-missing-profile"
+    ;;
+clang)
+    cxx=clang++-$LLVM
+    packages="$packages $cxx=clang-$LLVM llvm-profdata-$LLVM=llvm-$LLVM ld.lld-$LLVM=lld-$LLVM"
+    gen="-fprofile-instr-generate"
+    use="-fprofile-instr-use=$profiles/corvanite.profdata -Wno-profile-instr-unprofiled -Wno-profile-instr-out-of-date"
+    FAST_LDFLAGS="-fuse-ld=lld $FAST_LDFLAGS"
+    ;;
+*)
+    echo "unknown compiler $cc" >&2
+    exit 2
+    ;;
+esac
+
 jobs=${JOBS:-$(nproc)}
 pgo=${PGO:-1}
 bin=$dir/$exe
@@ -37,21 +61,22 @@ stamp=$dir/fast-build
 [ "$runner" = "${runner#*wine}" ] || export WINEPREFIX="${WINEPREFIX:-$PWD/$dir/wine}"
 scripts/need.sh $packages || exit 1
 
-way="$target arch=$arch pgo=$pgo cxx=$FAST_CXXFLAGS ld=$static $FAST_LDFLAGS"
+way="$target cc=$cc arch=$arch pgo=$pgo cxx=$FAST_CXXFLAGS ld=$static $FAST_LDFLAGS"
 if [ -f "$bin" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$way" ] &&
     [ -z "$(find src CMakeLists.txt cmake scripts/fast_build.sh scripts/targets.sh bench/lib.sh -newer "$stamp" | head -n 1)" ]; then
     echo "$target: $bin is up to date"
     exit 0
 fi
-# A folder configured for another target or toolchain starts again.
-if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CORV_FAST_TARGET:STRING=$target" "$dir/CMakeCache.txt"; then
+# A folder configured for another target or compiler starts again.
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CORV_FAST_TARGET:STRING=$target $cc" "$dir/CMakeCache.txt"; then
     rm -rf "$dir"
 fi
 rm -f "$stamp"
 
 configure() {  # configure PHASE_FLAGS: configures and builds the engine
     cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORV_TESTS=OFF \
-        -DCORV_FAST_TARGET:STRING="$target" -DCORV_ARCH="$arch" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
+        -DCORV_FAST_TARGET:STRING="$target $cc" -DCORV_ARCH="$arch" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
+        ${cxx:+-DCMAKE_CXX_COMPILER="$cxx"} \
         -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
         -DCMAKE_CXX_FLAGS="$FAST_CXXFLAGS $1" -DCMAKE_EXE_LINKER_FLAGS="$static $FAST_LDFLAGS" >/dev/null &&
         cmake --build "$dir" -j "$jobs" --target corvanite
@@ -62,6 +87,7 @@ train() {  # trains the instrumented $bin in a scratch folder
     path=$(realpath "$bin")
     tmp=$(mktemp -d)
     BenchSettings "$tmp"
+    local -x LLVM_PROFILE_FILE="$profiles/%p.profraw"
     (cd "$tmp" && timeout 1800 $runner "$path" bench) | tr -d '\r' | tail -n 1 | tee "$tmp/bench.out"
     grep -q '^Nodes searched: ' "$tmp/bench.out" || { rm -rf "$tmp"; return 1; }
     n=$( (cd "$tmp" && printf 'c\nperft\nq\n' | timeout 1800 $runner "$path") | grep -c "Calculated value")
@@ -70,23 +96,37 @@ train() {  # trains the instrumented $bin in a scratch folder
     [ "$n" -gt 0 ]
 }
 
+profiled() {  # whether training left a profile (clang's merged into one)
+    if [ "$cc" = clang ]; then
+        compgen -G "$profiles/*.profraw" >/dev/null &&
+            llvm-profdata-$LLVM merge -o "$profiles/corvanite.profdata" "$profiles"/*.profraw
+    else
+        [ -n "$(find "$dir" -name '*.gcda' | head -n 1)" ]
+    fi
+}
+
+forget() {  # removes the profile of an earlier build
+    find "$dir" -name '*.gcda' -delete 2>/dev/null
+    rm -rf "$profiles"
+}
+
 phase=""
 if [ "$pgo" = 0 ]; then
     echo "$target: PGO=0; building without a profile"
 elif [ -n "$runner" ] && ! command -v "${runner%% *}" >/dev/null; then
     echo "$target: no ${runner%% *} to train with; building without a profile"
 else
-    find "$dir" -name '*.gcda' -delete 2>/dev/null
-    if ! configure "-fprofile-generate -fprofile-update=single"; then
+    forget
+    if ! configure "$gen"; then
         echo "$target: the instrumented build failed; building without a profile"
     else
         echo "$target: training the instrumented build${runner:+ under ${runner%% *}}"
         if ! train; then
             echo "$target: training failed; building without a profile"
-        elif [ -z "$(find "$dir" -name '*.gcda' | head -n 1)" ]; then
+        elif ! profiled; then
             echo "$target: training wrote no profile; building without a profile"
         else
-            phase="-fprofile-use -fprofile-correction -Wno-missing-profile"
+            phase=$use
         fi
     fi
 fi
@@ -95,7 +135,7 @@ if [ -n "$phase" ] && ! configure "$phase"; then
     phase=""
 fi
 if [ -z "$phase" ]; then
-    find "$dir" -name '*.gcda' -delete 2>/dev/null
+    forget
     configure "" || exit 1
 fi
 .ci/bench-signature.sh "$bin" $runner || exit 1

@@ -2,7 +2,7 @@
 # Makes sure the Debian packages a task needs are there. Missing ones are
 # installed with apt-get when we are root; otherwise one line names them and
 # the task stops.
-#   scripts/need.sh engine          cmake, g++ (all `make run` needs)
+#   scripts/need.sh engine          cmake, g++ (the fast build adds clang's packages)
 #   scripts/need.sh test            the engine's, GoogleTest and python3
 #   scripts/need.sh PROBE=PACKAGE   any other: a command name or an absolute file path
 set -euo pipefail

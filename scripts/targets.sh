@@ -3,14 +3,21 @@
 #   toolchain  CMake toolchain file of a cross compiler, or ""
 #   runner     how its binaries run on this x86-64 Linux machine: "" (natively,
 #              32-bit x86 too), wine or a qemu user-mode emulator
+#   cc         its compiler: gcc, or clang (release LLVM, with its own profile
+#              and linker) where it builds the target faster
 #   exe        the binary's file name
 #   packages   what scripts/need.sh installs to build and run it
 #   static     linker flags of a binary to hand out: its own runtime linked in, no symbols
 # local is the developer's machine (-march=native); the others never depend on it.
+LLVM=14
+
 Target() {
-    toolchain="" runner="" exe=corvanite packages="engine" static="-static -s"
+    toolchain="" runner="" cc=gcc exe=corvanite packages="engine" static="-static -s"
     case "$1" in
-    local) arch=native static="" ;;
+    # clang 14 with ThinLTO against g++ 12 here (Zen 5), paired: the local build
+    # bench +2.0%, perft +13.6%; x86-64-v3 bench +5.5% but perft -8.1%, so the
+    # release builds stay with g++.
+    local) arch=native static="" cc=clang ;;
     linux-x86-64) arch=x86-64 ;;
     linux-x86-64-v2) arch=x86-64-v2 ;;
     linux-x86-64-v3) arch=x86-64-v3 ;;
