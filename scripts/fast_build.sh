@@ -60,6 +60,14 @@ bin=$dir/$exe
 stamp=$dir/fast-build
 [ "$runner" = "${runner#*wine}" ] || export WINEPREFIX="${WINEPREFIX:-$PWD/$dir/wine}"
 scripts/need.sh $packages || exit 1
+# clang takes the target's tuning where it knows the processor's name.
+if [ "$cc" = clang ] && [ -n "$tune" ]; then
+    if echo | "$cxx" -mtune="$tune" -x c++ -fsyntax-only - 2>/dev/null; then
+        FAST_CXXFLAGS="-mtune=$tune $FAST_CXXFLAGS"
+    else
+        echo "$target: $cxx does not know -mtune=$tune; tuning for its own choice"
+    fi
+fi
 
 way="$target cc=$cc arch=$arch pgo=$pgo cxx=$FAST_CXXFLAGS ld=$static $FAST_LDFLAGS"
 if [ -f "$bin" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$way" ] &&

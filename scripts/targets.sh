@@ -5,19 +5,28 @@
 #              32-bit x86 too), wine or a qemu user-mode emulator
 #   cc         its compiler: gcc, or clang (release LLVM, with its own profile
 #              and linker) where it builds the target faster
+#   tune       the processor a clang build is tuned for ("" for clang's choice)
 #   exe        the binary's file name
 #   packages   what scripts/need.sh installs to build and run it
 #   static     linker flags of a binary to hand out: its own runtime linked in, no symbols
 # local is the developer's machine (-march=native); the others never depend on it.
 LLVM=14
 
+# NativeTune: the processor g++ tunes -march=native for ("" without g++).
+NativeTune() {
+    command -v g++ >/dev/null && g++ -march=native -Q --help=target 2>/dev/null |
+        sed -n 's/^[[:space:]]*-mtune=[[:space:]]*\([a-z0-9-]*\).*/\1/p' | head -n 1
+}
+
 Target() {
-    toolchain="" runner="" cc=gcc exe=corvanite packages="engine" static="-static -s"
+    toolchain="" runner="" cc=gcc tune="" exe=corvanite packages="engine" static="-static -s"
     case "$1" in
     # clang 14 with ThinLTO against g++ 12 here (Zen 5), paired: the local build
     # bench +2.0%, perft +13.6%; x86-64-v3 bench +5.5% but perft -8.1%, so the
-    # release builds stay with g++.
-    local) arch=native static="" cc=clang ;;
+    # release builds stay with g++. clang 14 tunes a processor newer than
+    # itself (Zen 5) for a generic x86-64; tuned for the processor g++ finds
+    # (znver3 there): bench +0.9%, perft +8.5% more.
+    local) arch=native static="" cc=clang tune=$(NativeTune) ;;
     linux-x86-64) arch=x86-64 ;;
     linux-x86-64-v2) arch=x86-64-v2 ;;
     linux-x86-64-v3) arch=x86-64-v3 ;;
