@@ -142,6 +142,14 @@ constexpr std::array<std::array<int16_t, 64>, 65> KING_TAPERED = [] {
     return t;
 }();
 
+// The squares from which own pawns count as near the enemy king on a square:
+// below its zone, off the back ranks (pawns there attack nothing).
+constexpr std::array<uint64_t, 64> PAWN_ATTACK_ZONE = [] {
+    std::array<uint64_t, 64> t{};
+    for (int sq = 0; sq < 64; sq++) t[sq] = DownAttacks(KING_ZONE[sq]) & ~(RANK_1 | RANK_8);
+    return t;
+}();
+
 // The squares where a rook is shut in by its own uncastled king, by the king's square.
 constexpr std::array<uint64_t, 64> ROOK_TRAP_SQUARES = [] {
     std::array<uint64_t, 64> t{};
@@ -204,6 +212,7 @@ struct View {
     uint64_t knights, bishops, rooks, queens;  // the evaluated side's
     uint64_t enemyPawnAttacks, ownSpan, enemySpan;
     int ownKing, enemyKing;
+    int ownPawnCount, enemyPawnCount;
 };
 
 // What both passes share: the piece count and the board-wide conditions.
@@ -225,8 +234,8 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
     const uint64_t pawns = v.pawns;
     const uint64_t ownPawns = v.ownPawns;
     const uint64_t enemyPawns = v.enemyPawns;
-    const int ownPawnCount = Clamp8(PopCount(ownPawns));
-    const bool enemyHasManyPawns = PopCount(enemyPawns) >= OUTPOST_MIN_ENEMY_PAWNS;
+    const int ownPawnCount = Clamp8(v.ownPawnCount);
+    const bool enemyHasManyPawns = v.enemyPawnCount >= OUTPOST_MIN_ENEMY_PAWNS;
     const int ownKing = v.ownKing;
     const int enemyKing = v.enemyKing;
     const uint64_t enemyZone = KING_ZONE[enemyKing];
@@ -239,7 +248,7 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
     const uint64_t notOwn = ~own;
 
     // Own pawns near either king. Pawns on the back ranks attack nothing.
-    const int pawnAttackers = PopCount(ownPawns & ~(RANK_1 | RANK_8) & DownAttacks(enemyZone));
+    const int pawnAttackers = PopCount(ownPawns & PAWN_ATTACK_ZONE[enemyKing]);
     attack.weight += PAWN_ATTACK * pawnAttackers;
     attack.attackers += pawnAttackers;
     const int shield = SHIELD_CLOSE * PopCount(ownPawns & CLOSE_SHIELD[ownKing]) +
@@ -281,7 +290,8 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
     // Rooks. The seventh rank counts with the enemy king on the eighth.
     const uint64_t seventh = Rank(enemyKing) == 7 ? RANK_7 : 0;
     const uint64_t trapSquares = ROOK_TRAP_SQUARES[ownKing];
-    const uint64_t rookOutposts = FilesOf(ownPawns) != 0xFF ? outposts : 0;
+    // A rook outpost counts while some file has no own pawn.
+    const uint64_t rookOutposts = (outposts & v.rooks) && FilesOf(ownPawns) != 0xFF ? outposts : 0;
     for (uint64_t b = v.rooks; b; b &= b - 1) {
         const int sq = Lsb(b);
         s.Add(S_ROOK_MATERIAL, ROOK_VALUE);
@@ -410,6 +420,8 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     v.enemySpan = DownAttacks(FillDown(v.enemyPawns));
     v.ownKing = KingSquare(kings & own);
     v.enemyKing = KingSquare(kings & enemy);
+    v.ownPawnCount = PopCount(v.ownPawns);
+    v.enemyPawnCount = PopCount(v.enemyPawns);
 
     // The pieces first: the pawn record has loaded by the time it is read.
     const int ownPieces = PieceTerms<Record>(v, sh, evalBreakdown.slot[0]);
@@ -429,6 +441,8 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     w.enemySpan = __builtin_bswap64(v.ownSpan);
     w.ownKing = KingSquare(__builtin_bswap64(kings & enemy));
     w.enemyKing = KingSquare(__builtin_bswap64(kings & own));
+    w.ownPawnCount = v.enemyPawnCount;
+    w.enemyPawnCount = v.ownPawnCount;
     const int enemyPieces = PieceTerms<Record>(w, sh, evalBreakdown.slot[1]);
 
     // Pawn structure of both sides, from the pawn table when it has it. The
