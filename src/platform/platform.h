@@ -31,7 +31,8 @@ typedef void* (*ThreadBody)(void*);
 // Starts body(arg) on a thread to be joined with JoinThread; 0 or an error
 // number. Creating a thread costs about a millisecond on Windows (more under
 // wine), so there a joined thread parks and runs the body of the next
-// StartThread; to the caller it is a thread of its own all the same.
+// StartThread; to the caller it is a thread of its own all the same. On POSIX
+// systems a joined thread's stack stays mapped, pages and all, for the next.
 int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg);
 int JoinThread(pthread_t thread, void** result);
 

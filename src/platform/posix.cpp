@@ -46,11 +46,78 @@ void SleepMs(int ms) {
     }
 }
 
-int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg) {
-    return CreateSizedThread(thread, stackBytes, body, arg);
+// Stacks of joinable threads, kept mapped once made and handed to the next
+// thread after a join: glibc gives the pages of its own stacks back when a
+// thread ends, and the search, which starts its helpers for every iteration,
+// spent some 3% of its time faulting them in again. Each has a guard below it.
+struct PooledStack {
+    uint8_t* stack;  // above the guard; null when not made yet
+    size_t bytes;
+    pthread_t owner;
+    bool busy;
+};
+static pthread_mutex_t stackLock = PTHREAD_MUTEX_INITIALIZER;
+static PooledStack stackPool[64];
+
+// A free pooled stack of at least bytes, mapped when none is; null when the
+// pool is full or the mapping fails. Called under stackLock.
+static PooledStack* TakeStack(size_t bytes, size_t guard) {
+    PooledStack* unmade = nullptr;
+    for (PooledStack& s : stackPool) {
+        if (s.stack && !s.busy && s.bytes >= bytes) {
+            s.busy = true;
+            return &s;
+        }
+        if (!s.stack && !unmade) unmade = &s;
+    }
+    if (!unmade) return nullptr;
+    void* m =
+        mmap(nullptr, guard + bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    if (mprotect(m, guard, PROT_NONE) != 0) {
+        munmap(m, guard + bytes);
+        return nullptr;
+    }
+    *unmade = PooledStack{static_cast<uint8_t*>(m) + guard, bytes, pthread_t(), true};
+    return unmade;
 }
 
-int JoinThread(pthread_t thread, void** result) { return pthread_join(thread, result); }
+int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg) {
+    const size_t bytes = ThreadStackBytes(stackBytes);
+    pthread_mutex_lock(&stackLock);
+    PooledStack* s = TakeStack(bytes, size_t(ThreadAddressSpace(stackBytes)) - bytes);
+    pthread_mutex_unlock(&stackLock);
+    // Without a pooled stack the thread gets one of glibc's.
+    if (!s) return CreateSizedThread(thread, stackBytes, body, arg);
+    pthread_attr_t attr;
+    int error = pthread_attr_init(&attr);
+    if (!error) {
+        error = pthread_attr_setstack(&attr, s->stack, s->bytes);
+        if (!error) error = pthread_create(thread, &attr, body, arg);
+        pthread_attr_destroy(&attr);
+    }
+    pthread_mutex_lock(&stackLock);
+    if (error)
+        s->busy = false;
+    else
+        s->owner = *thread;
+    pthread_mutex_unlock(&stackLock);
+    return error;
+}
+
+int JoinThread(pthread_t thread, void** result) {
+    const int error = pthread_join(thread, result);
+    if (error) return error;
+    // The thread is gone: its stack, if pooled, serves the next one.
+    pthread_mutex_lock(&stackLock);
+    for (PooledStack& s : stackPool)
+        if (s.busy && pthread_equal(s.owner, thread)) {
+            s.busy = false;
+            break;
+        }
+    pthread_mutex_unlock(&stackLock);
+    return 0;
+}
 
 constinit thread_local int threadSlot = 0;
 
