@@ -245,7 +245,10 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
     const uint64_t outposts = enemyHasManyPawns ? OUTPOST_SQUARES & ownSpan & ~v.enemySpan : 0;
     const int rookMobility = pc <= ENDGAME_PIECES ? ROOK_MOBILITY_ENDGAME : ROOK_MOBILITY;
     const int queenMobility = pc <= ENDGAME_PIECES ? QUEEN_MOBILITY_ENDGAME : QUEEN_MOBILITY;
-    const uint64_t notOwn = ~own;
+    // What a piece's attacks count on: squares without own men, safe from the enemy
+    // pawns (mobility) and in the enemy king's zone (attack).
+    const uint64_t safe = ~own & ~enemyPawnAttacks;
+    const uint64_t zoneTargets = enemyZone & ~own;
 
     // Own pawns near either king. Pawns on the back ranks attack nothing.
     const int pawnAttackers = PopCount(ownPawns & PAWN_ATTACK_ZONE[enemyKing]);
@@ -263,10 +266,9 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
         if (KNIGHT_TRAP[sq] & enemyPawns) s.Add(S_KNIGHT_TRAPPED, KNIGHT_TRAPPED);
         s.Add(S_KNIGHT_ADJUST, KNIGHT_PAWN_ADJUST[ownPawnCount]);
         if (outposts & Bit(sq)) s.Add(S_KNIGHT_OUTPOST, KNIGHT_OUTPOST_BONUS[sq]);
-        const uint64_t targets = knightAttacks[sq] & notOwn;
-        s.Add(S_KNIGHT_MOBILITY,
-              KNIGHT_MOBILITY * PopCount(targets & ~enemyPawnAttacks) + KNIGHT_MOBILITY_OFFSET);
-        attack.Add(KNIGHT_ATTACK, PopCount(targets & enemyZone));
+        const uint64_t attacked = knightAttacks[sq];
+        s.Add(S_KNIGHT_MOBILITY, KNIGHT_MOBILITY * PopCount(attacked & safe) + KNIGHT_MOBILITY_OFFSET);
+        attack.Add(KNIGHT_ATTACK, PopCount(attacked & zoneTargets));
     }
 
     // Bishops, then the pair.
@@ -279,10 +281,9 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
         if ((LONG_DIAGONALS & Bit(sq)) && !(pawns & ~RANK_7 & DIAGONALS[sq]))
             s.Add(S_OPEN_DIAGONALS, OPEN_DIAGONAL);
         if (outposts & Bit(sq)) s.Add(S_BISHOP_OUTPOST, BISHOP_OUTPOST);
-        const uint64_t targets = BishopAttacks(sq, pawns) & notOwn;
-        s.Add(S_BISHOP_MOBILITY,
-              BISHOP_MOBILITY * PopCount(targets & ~enemyPawnAttacks) + BISHOP_MOBILITY_OFFSET);
-        attack.Add(BISHOP_ATTACK, PopCount(targets & enemyZone));
+        const uint64_t attacked = BishopAttacks(sq, pawns);
+        s.Add(S_BISHOP_MOBILITY, BISHOP_MOBILITY * PopCount(attacked & safe) + BISHOP_MOBILITY_OFFSET);
+        attack.Add(BISHOP_ATTACK, PopCount(attacked & zoneTargets));
     }
     if (PopCount(ownBishops) == 2 && PopCount(ownBishops & LIGHT_SQUARES) == 1)
         s.Add(S_BISHOP_PAIR, BISHOP_PAIR);
@@ -306,10 +307,10 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
         else if (!(ownPawns & file))
             s.Add(S_SEMIOPEN_FILE, SEMIOPEN_FILE);
         if (seventh & Bit(sq)) s.Add(S_SEVENTH_RANK, SEVENTH_RANK);
-        const uint64_t targets = RookAttacks(sq, pawns) & notOwn;
-        const int m = PopCount(targets & ~enemyPawnAttacks) - ROOK_MOBILITY_CENTRE;
+        const uint64_t attacked = RookAttacks(sq, pawns);
+        const int m = PopCount(attacked & safe) - ROOK_MOBILITY_CENTRE;
         s.Add(S_ROOK_MOBILITY, rookMobility * m);
-        attack.Add(ROOK_ATTACK, PopCount(targets & enemyZone));
+        attack.Add(ROOK_ATTACK, PopCount(attacked & zoneTargets));
     }
 
     // Queens.
@@ -317,10 +318,10 @@ inline __attribute__((always_inline)) int PieceTerms(const View& v, const Shared
         const int sq = Lsb(b);
         s.Add(S_QUEEN_MATERIAL, (seventh & Bit(sq)) ? QUEEN_ON_SEVENTH_VALUE : QUEEN_VALUE);
         s.Add(S_QUEEN_PST, QUEEN_SQ[sq]);
-        const uint64_t targets = QueenAttacks(sq, pawns) & notOwn;
-        const int m = PopCount(targets & ~enemyPawnAttacks) - QUEEN_MOBILITY_CENTRE;
+        const uint64_t attacked = QueenAttacks(sq, pawns);
+        const int m = PopCount(attacked & safe) - QUEEN_MOBILITY_CENTRE;
         s.Add(S_QUEEN_MOBILITY, queenMobility * m);
-        attack.Add(QUEEN_ATTACK, PopCount(targets & enemyZone));
+        attack.Add(QUEEN_ATTACK, PopCount(attacked & zoneTargets));
     }
 
     // The king, tapered between the two tables by the pieces left.
