@@ -64,6 +64,11 @@ inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
     if (t.entries) __builtin_prefetch(t.entries + (key & (t.count - 1)));
 }
 
+// Starts loading the score record the evaluation reads first for the board of key.
+inline void PrefetchEval(const PawnTable& t, uint64_t key) {
+    if (t.evals) __builtin_prefetch(t.evals + (key & (EVAL_CACHE_COUNT - 1)));
+}
+
 // The record at key when it holds these pawns of White and of Black, else null.
 inline const PawnEntry* ProbePawn(const PawnTable& t, uint64_t key, uint64_t ownPawns, uint64_t enemyPawns) {
     if (!t.entries) return nullptr;

@@ -11,6 +11,13 @@
 
 static inline bool IsMateBound(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
 
+// Starts loading what the child of key reads first: its table bucket and its
+// evaluation's score record.
+static inline void PrefetchChild(const SearchThread& ctx, uint64_t key) {
+    PrefetchTT(key);
+    PrefetchEval(ctx.pawnTable, key);
+}
+
 // The key MakeNullMove gives the successor of p, for loading its bucket early.
 uint64_t NullKeyAfter(const Position& p) {
     return p.key ^ keyEnPassant[p.epFile] ^ keySide[0] ^ keyCastle[p.castle] ^
@@ -103,7 +110,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // loads the null child's bucket beside its own.
     if (depth > FUTILITY_DEPTH && !inCheck && !IsMateBound(alpha) && !IsMateBound(beta) &&
         (Occupancy(*pos) & ~Pawns(*pos) & ~Kings(*pos)))
-        PrefetchTT(NullKeyAfter(*pos));
+        PrefetchChild(ctx, NullKeyAfter(*pos));
 
     // 8. Transposition table: only an upper bound ends the node.
     uint64_t data = 0;
@@ -114,7 +121,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     if (ttHit && ttScore != TT_UNUSABLE && ttBound == BOUND_UPPER) return ttScore;
     // The table move's child is probed first: its bucket loads during the
     // static score, the null move and the legality test.
-    if (ttMove && depth > 0) PrefetchTT(KeyAfter(*pos, ttMove));
+    if (ttMove && depth > 0) PrefetchChild(ctx, KeyAfter(*pos, ttMove));
 
     // 9. Tablebases (the setting is tested first so that this costs nothing when off).
     if (Syzygy && pos->rule50 == 0 && PopCount(Occupancy(*pos)) <= tbPieces) {
@@ -197,12 +204,12 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     MoveEntry* end = GenerateCaptures(*pos, list);
     // One pick ahead: the next capture's bucket loads while this one is searched.
     Move next = end > list ? PickBestCapture(list, end) : 0;
-    if (next && next != ttMove) PrefetchTT(KeyAfter(*pos, next));
+    if (next && next != ttMove) PrefetchChild(ctx, KeyAfter(*pos, next));
     while (next) {
         const Move m = next;
         next = end > list ? PickBestCapture(list, end) : 0;
         if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
-        if (next) PrefetchTT(KeyAfter(*pos, next));
+        if (next) PrefetchChild(ctx, KeyAfter(*pos, next));
         searched = true;
         ctx.current = MakeMove(pos, m);
         const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
@@ -227,9 +234,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         // search of the move before, or at least during the legality test,
         // the copy and the check test.
         if (!futile) {
-            if (m != loading) PrefetchTT(KeyAfter(*pos, m));
+            if (m != loading) PrefetchChild(ctx, KeyAfter(*pos, m));
             loading = picker.next;
-            if (loading && loading != ttMove) PrefetchTT(KeyAfter(*pos, loading));
+            if (loading && loading != ttMove) PrefetchChild(ctx, KeyAfter(*pos, loading));
         }
         if (MoveIsIllegal(*pos, m)) continue;
         quietCount++;
