@@ -73,6 +73,7 @@ void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntr
     if (end > first) ReadHistory(ctx, first, end - 1);
     q.historySeen = ctx.historyWrites[ctx.current->blackToMove & 1];
     q.next = 0;
+    q.allZero = false;
 }
 
 // The move the next pick brings to cur - 1 when the counters stay as they
@@ -110,6 +111,11 @@ void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* firs
     if (writes != q.historySeen) {
         ReadHistory(ctx, first, cur);
         q.historySeen = writes;
+        q.allZero = false;
+    }
+    if (q.allZero) {
+        q.next = (cur - 1)->move;
+        return;
     }
     // As PickHistory: of equal counters the one nearest to cur stays. Each
     // entry passed keeps its key from here on (a swap leaves the old best
@@ -129,6 +135,7 @@ void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* firs
         }
     }
     q.next = runnerAt->move;
+    q.allZero = best == 0;
 }
 
 // Material balance of the exchange m starts on its to-square, for the mover.

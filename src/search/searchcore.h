@@ -106,10 +106,13 @@ void PickHistory(const SearchThread& ctx, MoveEntry* cur, MoveEntry* first);
 // Each pick also names the move the next pick will most likely bring (0 when
 // none is left), so that its child's table bucket can load a move ahead; the
 // guess is wrong only when the counters change in between.
+// Once a pick's greatest key is 0, every key left is 0 and, until the
+// counters change, each further pick keeps the order as it is (allZero).
 struct QuietPicker {
     int killersLeft;
     uint32_t historySeen;
     Move next;
+    bool allZero;
 };
 void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntry* end, QuietPicker& q);
 void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q);
