@@ -119,23 +119,24 @@ void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* firs
     }
     // As PickHistory: of equal counters the one nearest to cur stays. Each
     // entry passed keeps its key from here on (a swap leaves the old best
-    // there), so the nearest greatest of them is the next pick.
-    int best = cur->info;
+    // there), so the nearest greatest of them is the next pick. The entry at
+    // cur is held aside and every entry passed is written back, swapped or
+    // not, so that the scan has no branch to mispredict at each new best.
+    MoveEntry top = *cur;
     int runner = -1;
     MoveEntry* runnerAt = cur;
     for (MoveEntry* e = cur - 1; e >= first; e--) {
-        int v = e->info;
-        if (v > best) {
-            std::swap(*e, *cur);
-            std::swap(v, best);
-        }
-        if (v > runner) {
-            runner = v;
-            runnerAt = e;
-        }
+        const MoveEntry x = *e;
+        const bool greater = x.info > top.info;
+        const int kept = greater ? top.info : x.info;
+        *e = greater ? top : x;
+        top = greater ? x : top;
+        runnerAt = kept > runner ? e : runnerAt;
+        runner = kept > runner ? kept : runner;
     }
+    *cur = top;
     q.next = runnerAt->move;
-    q.allZero = best == 0;
+    q.allZero = top.info == 0;
 }
 
 // Material balance of the exchange m starts on its to-square, for the mover.
