@@ -156,32 +156,21 @@ int See(const Position& pos, Move m) {
         first = SEE_VALUE[PieceAt(*p, to)];
     if (first == SEE_VALUE[KING]) return SEE_VALUE[KING];
 
-    // 2. The position after the move: piece sets of both colours and the occupancy.
-    uint64_t type[7];
-    type[PAWN] = Pawns(*p);
-    type[KNIGHT] = Knights(*p);
-    type[BISHOP] = Bishops(*p);
-    type[ROOK] = Rooks(*p);
-    type[QUEEN] = Queens(*p);
-    type[KING] = Kings(*p);
-    uint64_t side[2] = {p->stm, Opponent(*p)};
+    // 2. The position after the move: the men of both colours and the
+    // occupancy. The man on the to-square never attacks it, so neither the
+    // victim nor the man placed there is taken off or put on, and the piece
+    // sets stay the position's (the moved man is gone from its side's set).
+    const uint64_t pawns = Pawns(*p), knights = Knights(*p), bishops = Bishops(*p), queens = Queens(*p),
+                   kings = Kings(*p);
+    uint64_t rooks = Rooks(*p);
+    uint64_t side[2] = {p->stm & ~Bit(from), Opponent(*p)};
     const int mover = PieceAt(*p, from);
-    const int victim = PieceAt(*p, to);
     const int placed = (kind == KIND_PROMOTION || kind == KIND_CAPTURE_PROMOTION) ? MovePromo(m) : mover;
-    if (victim) {
-        type[victim] &= ~Bit(to);
-        side[1] &= ~Bit(to);
-    }
-    type[mover] &= ~Bit(from);
-    side[0] &= ~Bit(from);
-    if (placed >= PAWN && placed <= KING) type[placed] |= Bit(to);
-    side[0] |= Bit(to);
     if (kind == KIND_EN_PASSANT) {
-        type[PAWN] &= ~Bit(to - 8);
         side[1] &= ~Bit(to - 8);
     } else if (kind == KIND_SHORT_CASTLE || kind == KIND_LONG_CASTLE) {
         const uint64_t rookMove = kind == KIND_SHORT_CASTLE ? SHORT_CASTLE_ROOK : LONG_CASTLE_ROOK;
-        type[ROOK] ^= rookMove;
+        rooks ^= rookMove;
         side[0] ^= rookMove;
     }
     uint64_t occ = side[0] | side[1];
@@ -199,20 +188,27 @@ int See(const Position& pos, Move m) {
         const uint64_t pawnFrom = s == 0 ? pawnAttacksDown[to] : PawnAttacksUpSet(Bit(to));
         uint64_t set;
         int code;
-        if ((set = pawnFrom & type[PAWN] & mine)) {
+        // The slider tables are large and often miss the cache: both lines
+        // are looked up at once, so that the misses overlap, each only when
+        // the side has a man that moves along it, and once for the queen too.
+        if ((set = pawnFrom & pawns & mine)) {
             code = PAWN;
-        } else if ((set = knightAttacks[to] & type[KNIGHT] & mine)) {
+        } else if ((set = knightAttacks[to] & knights & mine)) {
             code = KNIGHT;
-        } else if ((set = BishopAttacks(to, occ) & type[BISHOP] & mine)) {
-            code = BISHOP;
-        } else if ((set = RookAttacks(to, occ) & type[ROOK] & mine)) {
-            code = ROOK;
-        } else if ((set = QueenAttacks(to, occ) & type[QUEEN] & mine)) {
-            code = QUEEN;
-        } else if ((set = kingAttacks[to] & type[KING] & mine)) {
-            code = KING;
         } else {
-            break;
+            const uint64_t diagonals = (bishops | queens) & mine ? BishopAttacks(to, occ) : 0;
+            const uint64_t lines = (rooks | queens) & mine ? RookAttacks(to, occ) : 0;
+            if ((set = diagonals & bishops & mine)) {
+                code = BISHOP;
+            } else if ((set = lines & rooks & mine)) {
+                code = ROOK;
+            } else if ((set = (diagonals | lines) & queens & mine)) {
+                code = QUEEN;
+            } else if ((set = kingAttacks[to] & kings & mine)) {
+                code = KING;
+            } else {
+                break;
+            }
         }
         gain[n++] = onSquare;
         if (onSquare == SEE_VALUE[KING]) break;
