@@ -64,9 +64,14 @@ inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
     if (t.entries) __builtin_prefetch(t.entries + (key & (t.count - 1)));
 }
 
-// Starts loading the score record the evaluation reads first for the board of key.
+// Starts loading the score record the evaluation reads first for the board of key:
+// both of its ends, as half of the records cross a cache line.
 inline void PrefetchEval(const PawnTable& t, uint64_t key) {
-    if (t.evals) __builtin_prefetch(t.evals + (key & (EVAL_CACHE_COUNT - 1)));
+    if (t.evals) {
+        const char* e = reinterpret_cast<const char*>(t.evals + (key & (EVAL_CACHE_COUNT - 1)));
+        __builtin_prefetch(e);
+        __builtin_prefetch(e + sizeof(EvalEntry) - 1);
+    }
 }
 
 // The record at key when it holds these pawns of White and of Black, else null.
