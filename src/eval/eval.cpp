@@ -389,7 +389,6 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     // term, so a move that leaves the pawns finds the record its parent read.
     const bool black = p.blackToMove & 1;
     const uint64_t recordKey = PawnRecordKey(p);
-    PrefetchPawn(table, recordKey);
 
     const uint64_t occ = Occupancy(p);
     const uint64_t own = p.stm;
@@ -481,6 +480,7 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
 int16_t Evaluate(const Position& p, PawnTable& pawns) {
     // The same men, seen before: their score. A zeroed record (no men) never matches a board.
     EvalEntry* e = pawns.evals ? pawns.evals + (p.key & (EVAL_CACHE_COUNT - 1)) : nullptr;
+    PrefetchPawn(pawns, PawnRecordKey(p));
     if (e && e->stm == p.stm && e->typeBit0 == p.typeBit0 && e->typeBit1 == p.typeBit1 &&
         e->typeBit2 == p.typeBit2 && Occupancy(p))
         return e->score;
