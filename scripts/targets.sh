@@ -22,10 +22,11 @@ Target() {
     toolchain="" runner="" cc=gcc tune="" exe=corvanite packages="engine" static="-static -s"
     case "$1" in
     # clang 14 with ThinLTO against g++ 12 here (Zen 5), paired: the local build
-    # bench +2.0%, perft +13.6%; x86-64-v3 bench +5.5% but perft -8.1%, so the
-    # release builds stay with g++. clang 14 tunes a processor newer than
-    # itself (Zen 5) for a generic x86-64; tuned for the processor g++ finds
-    # (znver3 there): bench +0.9%, perft +8.5% more.
+    # bench +2.0%, perft +13.6%; x86-64-v3 bench +22.6% but perft -5.2%
+    # (generic tuning), so the release builds stay with g++. clang 14 tunes a
+    # processor newer than itself (Zen 5) for a generic x86-64; tuned for the
+    # processor g++ finds (znver3 there): bench +0.9%, perft +8.5% more. The
+    # tuned clang build against g++'s at 48677f4: bench +27.9%, perft +16.1%.
     local) arch=native static="" cc=clang tune=$(NativeTune) ;;
     linux-x86-64) arch=x86-64 ;;
     linux-x86-64-v2) arch=x86-64-v2 ;;
