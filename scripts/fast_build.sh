@@ -46,7 +46,9 @@ clang)
     packages="$packages $cxx=clang-$LLVM llvm-profdata-$LLVM=llvm-$LLVM ld.lld-$LLVM=lld-$LLVM"
     gen="-fprofile-instr-generate"
     use="-fprofile-instr-use=$profiles/corvanite.profdata -Wno-profile-instr-unprofiled -Wno-profile-instr-out-of-date"
-    FAST_LDFLAGS="-fuse-ld=lld $FAST_LDFLAGS"
+    # The ld.lld of the same release (-fuse-ld=lld alone takes /usr/bin's,
+    # which lld-$LLVM does not install).
+    FAST_LDFLAGS="-fuse-ld=lld -B/usr/lib/llvm-$LLVM/bin $FAST_LDFLAGS"
     ;;
 *)
     echo "unknown compiler $cc" >&2
