@@ -18,6 +18,29 @@ static inline void PrefetchChild(const SearchThread& ctx, uint64_t key) {
     PrefetchEval(ctx.pawnTable, key);
 }
 
+// What m changes in the pawn record's key of p (0 when it neither moves nor
+// takes a pawn): the record key ignores the side to move, so the child's is
+// PawnRecordKey(p) ^ this. Any word is read safely, like KeyAfter.
+static inline uint64_t PawnRecordDelta(const Position& p, Move m) {
+    const int kind = MoveKind(m), from = MoveFrom(m) & 63, to = MoveTo(m) & 63;
+    const uint64_t* own = keyPiece[8 * p.blackToMove + PAWN];
+    const uint64_t* opp = keyPiece[8 * (p.blackToMove ^ 1) + PAWN];
+    if (kind == KIND_EN_PASSANT) return own[from] ^ own[to] ^ opp[TurnSquare((to - 8) & 63)];
+    if (kind == KIND_PROMOTION || kind == KIND_CAPTURE_PROMOTION) return own[from];
+    uint64_t d = kind == KIND_PAWN || kind == KIND_CAPTURE + PAWN ? own[from] ^ own[to] : 0;
+    if ((kind & KIND_CAPTURE) && kind <= KIND_CAPTURE + KING && PieceAt(p, to) == PAWN)
+        d ^= opp[TurnSquare(to)];
+    return d;
+}
+
+// PrefetchChild for the child after m, with its pawn record when m changes it
+// (else the record is the node's own, loaded by its evaluation).
+static inline void PrefetchMove(const SearchThread& ctx, const Position& p, Move m) {
+    PrefetchChild(ctx, KeyAfter(p, m));
+    const uint64_t delta = PawnRecordDelta(p, m);
+    if (delta) PrefetchPawn(ctx.pawnTable, PawnRecordKey(p) ^ delta);
+}
+
 // The key MakeNullMove gives the successor of p, for loading its bucket early.
 uint64_t NullKeyAfter(const Position& p) {
     return p.key ^ keyEnPassant[p.epFile] ^ keySide[0] ^ keyCastle[p.castle] ^
@@ -121,7 +144,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     if (ttHit && ttScore != TT_UNUSABLE && ttBound == BOUND_UPPER) return ttScore;
     // The table move's child is probed first: its bucket loads during the
     // static score, the null move and the legality test.
-    if (ttMove && depth > 0) PrefetchChild(ctx, KeyAfter(*pos, ttMove));
+    if (ttMove && depth > 0) PrefetchMove(ctx, *pos, ttMove);
 
     // 9. Tablebases (the setting is tested first so that this costs nothing when off).
     if (Syzygy && pos->rule50 == 0 && PopCount(Occupancy(*pos)) <= tbPieces) {
@@ -204,12 +227,12 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     MoveEntry* end = GenerateCaptures(*pos, list);
     // One pick ahead: the next capture's bucket loads while this one is searched.
     Move next = end > list ? PickBestCapture(list, end) : 0;
-    if (next && next != ttMove) PrefetchChild(ctx, KeyAfter(*pos, next));
+    if (next && next != ttMove) PrefetchMove(ctx, *pos, next);
     while (next) {
         const Move m = next;
         next = end > list ? PickBestCapture(list, end) : 0;
         if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
-        if (next) PrefetchChild(ctx, KeyAfter(*pos, next));
+        if (next) PrefetchMove(ctx, *pos, next);
         searched = true;
         ctx.current = MakeMove(pos, m);
         const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
@@ -234,9 +257,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         // search of the move before, or at least during the legality test,
         // the copy and the check test.
         if (!futile) {
-            if (m != loading) PrefetchChild(ctx, KeyAfter(*pos, m));
+            if (m != loading) PrefetchMove(ctx, *pos, m);
             loading = picker.next;
-            if (loading && loading != ttMove) PrefetchChild(ctx, KeyAfter(*pos, loading));
+            if (loading && loading != ttMove) PrefetchMove(ctx, *pos, loading);
         }
         if (MoveIsIllegal(*pos, m)) continue;
         quietCount++;
