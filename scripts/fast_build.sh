@@ -28,6 +28,8 @@ case "$target" in
 windows-*) nopie_cxx="" nopie_ld="" ;;
 *) nopie_cxx="-fno-pie -fno-plt -fno-semantic-interposition" nopie_ld="-no-pie" ;;
 esac
+# A static link is never position independent (clang warns of the flag there).
+[ -z "$static" ] || nopie_ld=""
 FAST_CXXFLAGS="${FAST_CXXFLAGS-$nopie_cxx}"
 FAST_LDFLAGS="${FAST_LDFLAGS-$nopie_ld}"
 
