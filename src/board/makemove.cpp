@@ -250,6 +250,11 @@ uint64_t KeyAfter(const Position& p, Move m) {
     return k;
 }
 
+uint64_t NullKeyAfter(const Position& p) {
+    return p.key ^ keyEnPassant[p.epFile] ^ keySide[0] ^ keyCastle[p.castle] ^
+           keyCastle[TurnCastle(p.castle)];
+}
+
 Position* MakeNullMove(Position* p) {
     CountNode();
     Position* q = p + 1;
@@ -259,7 +264,7 @@ Position* MakeNullMove(Position* p) {
     q->rule50 = 0;
     q->repeats = 0;
     q->historyPlies = p->historyPlies + 1;
-    q->key = p->key ^ keyEnPassant[p->epFile] ^ keySide[0] ^ keyCastle[p->castle] ^ keyCastle[q->castle];
+    q->key = NullKeyAfter(*p);
     q->pawnKey = p->pawnKey ^ keySide[0];
     assert(SuccessorIsSound(*p, *q));
     return q;

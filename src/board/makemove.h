@@ -18,6 +18,8 @@ uint64_t KeyAfter(const Position& p, Move m);
 
 // Writes p turned to the opponent without a move into p + 1 (the null move).
 Position* MakeNullMove(Position* p);
+// The key MakeNullMove gives the successor of p, without making it.
+uint64_t NullKeyAfter(const Position& p);
 
 // Opponent pieces of the set `by` attacking sq when the board holds occ (their
 // pawns attack downwards); the piece types are read from p's planes.

@@ -41,12 +41,6 @@ static inline void PrefetchMove(const SearchThread& ctx, const Position& p, Move
     if (delta) PrefetchPawn(ctx.pawnTable, PawnRecordKey(p) ^ delta);
 }
 
-// The key MakeNullMove gives the successor of p, for loading its bucket early.
-uint64_t NullKeyAfter(const Position& p) {
-    return p.key ^ keyEnPassant[p.epFile] ^ keySide[0] ^ keyCastle[p.castle] ^
-           keyCastle[TurnCastle(p.castle)];
-}
-
 // Child search of the move just made: a zero window first once a PV move is
 // known, widened only for a score strictly inside the window.
 static inline int SearchChild(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,

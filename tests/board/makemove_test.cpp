@@ -145,6 +145,22 @@ TEST(MakeMove, NullMoveTurnsTheBoard) {
     EXPECT_EQ(q->key, FullKey(*q));
 }
 
+// The null move's key, known before it is made (for loading its table entry):
+// with an en-passant file to clear and rights on one side only, either side
+// to move.
+TEST(MakeMove, NullKeyAfterIsTheSuccessorsKey) {
+    for (const char* fen : {
+             START_FEN,
+             "r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3",
+             "r3k2r/8/8/8/8/8/8/4K2R w Kq - 0 1",
+             "4k2r/8/8/2Pp4/8/8/8/R3K3 w Qk d6 0 1",
+         }) {
+        Game g(fen);
+        const uint64_t key = NullKeyAfter(g.Now());
+        EXPECT_EQ(key, FullKey(*MakeNullMove(g.st.current))) << fen;
+    }
+}
+
 TEST(Legality, KingAttackersAfterAMove) {
     struct Case {
         const char* fen;

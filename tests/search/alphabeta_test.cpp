@@ -117,22 +117,6 @@ TEST_F(SearchAlphaBeta, DeepPlyHandsOverToQuiescence) {
     EXPECT_EQ(AB(5, 64, -30000, 30000), q);
 }
 
-// The key the null move's bucket is loaded by is the one MakeNullMove writes:
-// with an en-passant file to clear and rights on one side only, either side
-// to move.
-TEST_F(SearchAlphaBeta, NullKeyAfterIsTheNullMovesKey) {
-    for (const char* fen : {
-             START_FEN,
-             "r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3",
-             "r3k2r/8/8/8/8/8/8/4K2R w Kq - 0 1",
-             "4k2r/8/8/2Pp4/8/8/8/R3K3 w Qk d6 0 1",
-         }) {
-        Position& p = Set(fen);
-        const uint64_t key = NullKeyAfter(p);
-        EXPECT_EQ(key, MakeNullMove(&p)->key) << fen;
-    }
-}
-
 TEST_F(SearchAlphaBeta, TableEntries) {
     Set("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     const Position& p = *mainThread.current;
