@@ -13,9 +13,9 @@
 // board without pawns. 8-byte aligned on every word size (32-bit x86 aligns uint64_t
 // to 4), so that a table of a given size holds as many entries everywhere.
 struct alignas(8) PawnEntry {
-    uint64_t ownPawns, enemyPawns;  // White's and Black's
-    uint64_t passed;                // both sides' passed pawns
-    int16_t score[2];               // [0] White's, [1] Black's (each seen from its own side)
+    uint64_t whitePawns, blackPawns;
+    uint64_t passed;   // both sides' passed pawns
+    int16_t score[2];  // [0] White's, [1] Black's (each seen from its own side)
     uint8_t count[2];
     // Each side's lone-bishop colour term for a bishop on a light square (of
     // its own view); on a dark one it is the negation.
@@ -59,28 +59,35 @@ void FreePawnTable(PawnTable& t);
 // The key of the pawn record of p: its pawn key without the side term.
 inline uint64_t PawnRecordKey(const Position& p) { return p.pawnKey ^ keySide[p.blackToMove & 1]; }
 
+// The pawn record and the score record that key chooses (the tables must exist).
+inline PawnEntry* PawnSlot(const PawnTable& t, uint64_t key) { return t.entries + (key & (t.count - 1)); }
+inline EvalEntry* EvalSlot(const PawnTable& t, uint64_t key) {
+    return t.evals + (key & (EVAL_CACHE_COUNT - 1));
+}
+
 // Starts loading the record of key into the cache.
 inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
-    if (t.entries) __builtin_prefetch(t.entries + (key & (t.count - 1)));
+    if (t.entries) __builtin_prefetch(PawnSlot(t, key));
 }
 
 // Starts loading the score record the evaluation reads first for the board of key:
 // both of its ends, as half of the records cross a cache line.
 inline void PrefetchEval(const PawnTable& t, uint64_t key) {
     if (t.evals) {
-        const char* e = reinterpret_cast<const char*>(t.evals + (key & (EVAL_CACHE_COUNT - 1)));
+        const char* e = reinterpret_cast<const char*>(EvalSlot(t, key));
         __builtin_prefetch(e);
         __builtin_prefetch(e + sizeof(EvalEntry) - 1);
     }
 }
 
 // The record at key when it holds these pawns of White and of Black, else null.
-inline const PawnEntry* ProbePawn(const PawnTable& t, uint64_t key, uint64_t ownPawns, uint64_t enemyPawns) {
+inline const PawnEntry* ProbePawn(const PawnTable& t, uint64_t key, uint64_t whitePawns,
+                                  uint64_t blackPawns) {
     if (!t.entries) return nullptr;
-    const PawnEntry* e = t.entries + (key & (t.count - 1));
-    return e->ownPawns == ownPawns && e->enemyPawns == enemyPawns ? e : nullptr;
+    const PawnEntry* e = PawnSlot(t, key);
+    return e->whitePawns == whitePawns && e->blackPawns == blackPawns ? e : nullptr;
 }
 // Writes e into the record at key.
 inline void StorePawn(PawnTable& t, uint64_t key, const PawnEntry& e) {
-    if (t.entries) t.entries[key & (t.count - 1)] = e;
+    if (t.entries) *PawnSlot(t, key) = e;
 }

@@ -66,6 +66,15 @@ static void ReadHistory(const SearchThread& ctx, MoveEntry* first, MoveEntry* la
     for (MoveEntry* e = first; e <= last; e++) e->info = h[MoveFrom(e->move) & 63][MoveTo(e->move) & 63];
 }
 
+// ReadHistory when the side's counters changed since q read them; true when it read.
+static bool RefreshHistory(const SearchThread& ctx, MoveEntry* first, MoveEntry* last, QuietPicker& q) {
+    const uint32_t writes = ctx.historyWrites[ctx.current->blackToMove & 1];
+    if (writes == q.historySeen) return false;
+    ReadHistory(ctx, first, last);
+    q.historySeen = writes;
+    return true;
+}
+
 void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntry* end, QuietPicker& q) {
     const Move k0 = ctx.killers[ply][0], k1 = ctx.killers[ply][1];
     q.killersLeft = 0;
@@ -86,11 +95,7 @@ static Move NextQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntr
         for (const MoveEntry* e = cur - 1; e >= first; e--)
             if (e->move == k0 || e->move == k1) return e->move;
     }
-    const uint32_t writes = ctx.historyWrites[ctx.current->blackToMove & 1];
-    if (writes != q.historySeen) {
-        ReadHistory(ctx, first, cur - 1);
-        q.historySeen = writes;
-    }
+    RefreshHistory(ctx, first, cur - 1, q);
     const MoveEntry* at = cur - 1;
     for (const MoveEntry* e = cur - 2; e >= first; e--)
         if (e->info > at->info) at = e;
@@ -107,12 +112,7 @@ void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* firs
     }
     q.next = 0;
     if (cur == first) return;
-    const uint32_t writes = ctx.historyWrites[ctx.current->blackToMove & 1];
-    if (writes != q.historySeen) {
-        ReadHistory(ctx, first, cur);
-        q.historySeen = writes;
-        q.allZero = false;
-    }
+    if (RefreshHistory(ctx, first, cur, q)) q.allZero = false;
     if (q.allZero) {
         q.next = (cur - 1)->move;
         return;
@@ -185,7 +185,7 @@ int See(const Position& pos, Move m) {
         const uint64_t mine = side[s] & occ;
         // The opponent's pawns attack downwards; the shift also reaches the
         // mover's back rank, where the per-square table is empty.
-        const uint64_t pawnFrom = s == 0 ? pawnAttacksDown[to] : PawnAttacksUpSet(Bit(to));
+        const uint64_t pawnFrom = s == 0 ? pawnAttacksDown[to] : upDiagonals[to];
         uint64_t set;
         int code;
         // The slider tables are large and often miss the cache: both lines

@@ -233,9 +233,9 @@ TEST_F(EvalTest, SecondEvaluationComesFromThePawnTable) {
         const int first = Evaluate(p, table);
         EXPECT_EQ(Evaluate(p, table), first) << fen;
         // The record is in White's view: the side to move's results are those of its colour.
-        PawnEntry& e = table.entries[PawnRecordKey(p) & (table.count - 1)];
+        PawnEntry& e = *PawnSlot(table, PawnRecordKey(p));
         const int colour = p.blackToMove & 1;
-        ASSERT_EQ(e.ownPawns, colour ? __builtin_bswap64(Pawns(p) & ~p.stm) : Pawns(p) & p.stm);
+        ASSERT_EQ(e.whitePawns, colour ? __builtin_bswap64(Pawns(p) & ~p.stm) : Pawns(p) & p.stm);
         e.score[colour] = int16_t(e.score[colour] + 7);
         // The score records would answer first: without them the pawn record shows.
         PawnTable pawnsOnly = table;
