@@ -21,9 +21,9 @@ Target "$target" || exit 2
 # flags (-O3 -march=LEVEL), in both phases. Extend them here.
 # The engine is one program, not a library: code without position
 # independence reaches its tables without the GOT and calls without the PLT
-# (bench +2.7%, perft +7.7%, paired on one core). Windows' toolchain makes no
+# (faster, paired: docs/measurements.md). Windows' toolchain makes no
 # position-independent code to begin with. (Full static linking on top
-# measured -0.9% here and stays where the target needs it for portability.)
+# measured slower and stays where the target needs it for portability.)
 case "$target" in
 windows-*) nopie_cxx="" nopie_ld="" ;;
 *) nopie_cxx="-fno-pie -fno-plt -fno-semantic-interposition" nopie_ld="-no-pie" ;;

@@ -21,13 +21,12 @@ NativeTune() {
 Target() {
     toolchain="" runner="" cc=gcc tune="" exe=corvanite packages="engine" static="-static -s"
     case "$1" in
-    # clang 14 with ThinLTO against g++ 12 here (Zen 5), paired: the local build
-    # bench +2.0%, perft +13.6%. clang 14 tunes a processor newer than itself
-    # (Zen 5) for a generic x86-64; tuned for the processor g++ finds (znver3
-    # there): bench +0.9%, perft +8.5% more. The tuned clang build against g++'s
-    # at 48677f4: bench +27.9%, perft +16.1%. The x86-64 release builds keep the
-    # generic tuning: x86-64-v3 at f73346a bench +24.0%, perft -3.5% (the search
-    # is what a game uses). Windows and the cross builds stay with g++.
+    # clang 14 with ThinLTO builds a faster x86-64 engine than g++ 12, paired
+    # (figures in docs/measurements.md). clang 14 tunes a processor newer than
+    # itself as a generic x86-64, so the local build takes the processor g++
+    # finds. The x86-64 release builds keep the generic tuning and clang though
+    # their perft is slower: the search is what a game uses. Windows and the
+    # cross builds stay with g++.
     local) arch=native static="" cc=clang tune=$(NativeTune) ;;
     linux-x86-64) arch=x86-64 cc=clang ;;
     linux-x86-64-v2) arch=x86-64-v2 cc=clang ;;

@@ -158,7 +158,7 @@ template <bool Full>
 
 // The successor of *p after m in p + 1; with Full also its keys, its
 // repetition count and the node count. Out of line: inlined into the search
-// it made the search 4% slower.
+// it made the search slower.
 template <bool Full>
 [[gnu::noinline]] static Position* Make(Position* p, Move m) {
     // Every caller hands a move of the generators or one it has checked.

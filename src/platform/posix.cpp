@@ -49,7 +49,8 @@ void SleepMs(int ms) {
 // Stacks of joinable threads, kept mapped once made and handed to the next
 // thread after a join: glibc gives the pages of its own stacks back when a
 // thread ends, and the search, which starts its helpers for every iteration,
-// spent some 3% of its time faulting them in again. Each has a guard below it.
+// spent a measurable part of its time faulting them in again. Each has a
+// guard below it.
 struct PooledStack {
     uint8_t* stack;  // above the guard; null when not made yet
     size_t bytes;

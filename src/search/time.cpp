@@ -67,8 +67,8 @@ static constexpr int32_t SHORT_MOVE = 100;
 // How early a fixed move time stops the search, in milliseconds: room for the
 // stop, the search's unwinding and the answer's trip, with every search thread
 // and the timer competing for the processors of a busy machine (measured from
-// the stop to the answer: under 10 ms as a rule, near 30 ms at worst, with 24
-// threads on 15 busy cores).
+// the stop to the answer: under 10 ms as a rule, near 30 ms at worst, with
+// more search threads than free cores).
 static constexpr int64_t MOVE_TIME_OVERHEAD_MS = 30;
 
 // The millisecond at which a fixed move time of moveTime centiseconds stops
