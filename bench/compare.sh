@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Paired speed of two builds: each round runs `bench` of both at the same
 # time, pinned to one core (so that both see the same load and the same
 # caches), alternating which starts first, and checks that both searched the

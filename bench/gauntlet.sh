@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Strength of the speed work: a build from before it against the build after
 # it, and each against Debian's gnuchess and glaurung, at 10+0.1 s under
 # fastchess, the match runner engine testers use, with the shared openings.

@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Complete games against a real peer, Debian's Toga II (or Glaurung): 100 games
 # at 10+0.1 s with 8 at once, and 20 games at 60+0.6 s with corvanite on two
 # threads, each with corvanite's book on and off. Any illegal move, time

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Search speed by pawn-table size: the same one-thread searches (go depth on a
 # few middlegames through UCI) with each HashPawnSize the settings allow that
 # gives a different table, all sizes at the same time in each round so that

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The speed figures of the README in one run, side by side with the peers:
 #   1. the bench signature;
 #   2. `corvanite bench` against the bench commands of Debian's stockfish and

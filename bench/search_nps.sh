@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Search speed on one thread: the nodes per second of `corvanite bench` beside
 # those that Debian's stockfish and ethereal-chess report for their own bench
 # commands, and the ratios. Builds nothing: run `make build` first.

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Threading speed: the nodes per second of a fixed-time console search of a
 # middlegame position with Thread = 1, 2, 4 and 8 (a temporary corvanite.ini
 # for each), and the speed-up over one thread. Builds nothing.

@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Won endings against Debian's stockfish with the Syzygy tables on: corvanite takes the
 # winning side of KQvK, KRvK, KBNvK, KPvK and KRPvKR and must mate within the fifty-move
 # rule. After every corvanite move the tables are asked again (console "probe"): the

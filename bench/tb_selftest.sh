@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # The console's "syzygy" self-test over the expected-value files of ../shared/syzygy-cases:
 # all three logs must stay empty. Then a file of 100000 lines shows the progress display
 # (3 percent, two bar characters) and the time the probes take.

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Nodes per second of `corvanite bench` for the Linux builds and for the
 # Windows build under wine, in the same run: the binaries take turns, round
 # after round, so that the machine's load falls on all of them alike. Prints

@@ -7,7 +7,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-# What each folder may include besides itself, as docs and STYLE.md's table say.
+# What each folder may include besides itself, as docs/development.md's layout table says.
 set(uses_platform "")
 set(uses_config "")
 set(uses_board platform)
