@@ -90,6 +90,19 @@ inline uint64_t RookAttacks(int sq, uint64_t occ) {
 
 inline uint64_t QueenAttacks(int sq, uint64_t occ) { return BishopAttacks(sq, occ) | RookAttacks(sq, occ); }
 
+// Whose men an attack test asks about. The side to move's pawns advance up
+// the stored board and the opponent's down, so which squares a pawn attacks
+// a square from depends on whose pawn it is.
+enum class Side { OWN, OPPONENT };
+
+// The squares from which a pawn of the side attacks sq. The opponent's come
+// from upDiagonals: its pawns on rank 2 attack the mover's back rank, where
+// pawnAttacksUp is empty.
+inline uint64_t PawnAttackersFrom(Side side, int sq) {
+    assert(sq >= 0 && sq < 64);
+    return side == Side::OWN ? pawnAttacksDown[sq] : upDiagonals[sq];
+}
+
 // Squares one rank up and one file aside of every square of b.
 inline uint64_t PawnAttacksUpSet(uint64_t b) { return ((b << 7) & NOT_FILE_H) | ((b << 9) & NOT_FILE_A); }
 

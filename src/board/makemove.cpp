@@ -284,7 +284,7 @@ uint64_t KingAttackersAfter(const Position& p, Move m) {
             occ &= ~Bit(to - 8);
         }
     }
-    return AttackersOf(p, sq, occ, opp);
+    return AttackersOf(p, Side::OPPONENT, sq, occ, opp);
 }
 
 MoveEntry* GenerateLegal(const Position& p, MoveEntry* out) {

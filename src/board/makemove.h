@@ -21,17 +21,18 @@ Position* MakeNullMove(Position* p);
 // The key MakeNullMove gives the successor of p, without making it.
 uint64_t NullKeyAfter(const Position& p);
 
-// Opponent pieces of the set `by` attacking sq when the board holds occ (their
-// pawns attack downwards); the piece types are read from p's planes.
-inline uint64_t AttackersOf(const Position& p, int sq, uint64_t occ, uint64_t by) {
-    return (upDiagonals[sq] & Pawns(p) & by) | (knightAttacks[sq] & Knights(p) & by) |
+// The men of the set `by`, all of the side's, attacking sq when the board
+// holds occ; the piece types are read from p's planes.
+inline uint64_t AttackersOf(const Position& p, Side side, int sq, uint64_t occ, uint64_t by) {
+    assert(!(by & (side == Side::OWN ? Opponent(p) : p.stm)));
+    return (PawnAttackersFrom(side, sq) & Pawns(p) & by) | (knightAttacks[sq] & Knights(p) & by) |
            (kingAttacks[sq] & Kings(p) & by) | (RookAttacks(sq, occ) & RookLiners(p) & by) |
            (BishopAttacks(sq, occ) & BishopLiners(p) & by);
 }
 
 // Opponent pieces attacking the side to move's king.
 inline uint64_t Checkers(const Position& p) {
-    return AttackersOf(p, Lsb(Kings(p) & p.stm), Occupancy(p), Opponent(p));
+    return AttackersOf(p, Side::OPPONENT, Lsb(Kings(p) & p.stm), Occupancy(p), Opponent(p));
 }
 
 // Whether the quiet move m gives check: the successor's planes as MakeMove

@@ -41,7 +41,9 @@ static MoveEntry* AddPawnPushes(MoveEntry* out, uint64_t targets, int back) {
 }
 
 // True when an opponent piece attacks sq on the current occupancy.
-static bool Attacked(const Position& p, int sq) { return AttackersOf(p, sq, Occupancy(p), Opponent(p)) != 0; }
+static bool Attacked(const Position& p, int sq) {
+    return AttackersOf(p, Side::OPPONENT, sq, Occupancy(p), Opponent(p)) != 0;
+}
 
 static bool CanCastleLong(const Position& p) {
     return (p.castle & CASTLE_OWN_LONG) && !(Occupancy(p) & LONG_CASTLE_EMPTY) && !Attacked(p, C1) &&
@@ -293,7 +295,7 @@ static inline uint64_t Pinned(const Position& p, int k, uint64_t occ, uint64_t o
 uint64_t FreeMovers(const Position& p) {
     const uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), king = Kings(p) & own;
     const int k = Lsb(king);
-    if (AttackersOf(p, k, occ, opp)) return 0;
+    if (AttackersOf(p, Side::OPPONENT, k, occ, opp)) return 0;
     uint64_t pinLine[64];
     return own & ~king & ~Pinned(p, k, occ, opp, pinLine);
 }
@@ -325,7 +327,7 @@ void TakeCheckSquares(const Position& p, CheckSquares* cs) {
     static constexpr int DESTINATION[2] = {C1 ^ 56, G1 ^ 56};
     for (int i = 0; i < 2; i++) {
         const int sq = DESTINATION[i];
-        cs->castleAttacked[i] = AttackersOf(p, sq, occ, own) != 0;
+        cs->castleAttacked[i] = AttackersOf(p, Side::OWN, sq, occ, own) != 0;
         cs->castleLines[i] = __builtin_bswap64(QueenAttacks(sq, occ) | knightAttacks[sq] | kingAttacks[sq] |
                                                pawnAttacksDown[sq]);
     }
@@ -338,7 +340,7 @@ template <bool OutOfCheck, bool NoPins>
 static int Count(const Position& p, const CheckSquares* cs = nullptr, uint64_t touched = 0) {
     uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);
-    uint64_t checkers = OutOfCheck ? 0 : AttackersOf(p, k, occ, opp);
+    uint64_t checkers = OutOfCheck ? 0 : AttackersOf(p, Side::OPPONENT, k, occ, opp);
 
     // King moves: the destination must be safe once the king has left its
     // square. What the opponent's pawns, knights and king attack does not

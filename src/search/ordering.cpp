@@ -183,9 +183,7 @@ int See(const Position& pos, Move m) {
     int s = 1;
     while (n < 40) {
         const uint64_t mine = side[s] & occ;
-        // The opponent's pawns attack downwards; the shift also reaches the
-        // mover's back rank, where the per-square table is empty.
-        const uint64_t pawnFrom = s == 0 ? pawnAttacksDown[to] : upDiagonals[to];
+        const uint64_t pawnFrom = PawnAttackersFrom(s == 0 ? Side::OWN : Side::OPPONENT, to);
         uint64_t set;
         int code;
         // The slider tables are large and often miss the cache: both lines

@@ -96,3 +96,22 @@ TEST(Attacks, PlainTables) {
     // The attack test's table is PawnAttacksUpSet on every square, back ranks included.
     for (int sq = 0; sq < 64; sq++) EXPECT_EQ(upDiagonals[sq], PawnAttacksUpSet(Bit(sq))) << sq;
 }
+
+// Each side's pawns attack a square from their own side of it: the own pawns
+// from below, the opponent's as its own pawns, seen from its side of the
+// board. Compared on the ranks where pawns stand.
+TEST(Attacks, PawnAttackersOfEachSide) {
+    EXPECT_EQ(PawnAttackersFrom(Side::OWN, C8), Bit(B7) | Bit(D7));
+    EXPECT_EQ(PawnAttackersFrom(Side::OPPONENT, C8), 0u);
+    EXPECT_EQ(PawnAttackersFrom(Side::OPPONENT, C1), Bit(B2) | Bit(D2));
+    const uint64_t pawnRanks = ~(RANK_1 | RANK_8);
+    for (int sq = 0; sq < 64; sq++) {
+        uint64_t own = 0, opponent = 0;
+        for (int from = A2; from < A8; from++) {
+            if (pawnAttacksUp[from] & Bit(sq)) own |= Bit(from);
+            if (pawnAttacksUp[TurnSquare(from)] & Bit(TurnSquare(sq))) opponent |= Bit(from);
+        }
+        EXPECT_EQ(PawnAttackersFrom(Side::OWN, sq) & pawnRanks, own) << sq;
+        EXPECT_EQ(PawnAttackersFrom(Side::OPPONENT, sq) & pawnRanks, opponent) << sq;
+    }
+}

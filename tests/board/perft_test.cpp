@@ -78,7 +78,9 @@ TEST(Perft, StalematesCountOneAndMatesZeroAtEveryDepth) {
 TEST(Perft, CountedLastPlyMatchesTheMadeOne) {
     for (const char* fen : {"8/k1P5/8/1K6/8/8/8/8 w - - 0 1", "8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1",
                             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-                            "8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1"}) {
+                            "8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1",
+                            // Own pawns attack both castling destinations of the opponent.
+                            "r3k2r/1P5P/8/8/8/8/8/N3K3 w kq - 0 1"}) {
         Game g(fen);
         for (uint32_t d = 1; d <= 3; d++)
             EXPECT_EQ(Perft(g.st, d), SlowPerft(g.st.current, d)) << fen << " " << d;
