@@ -76,7 +76,9 @@ clean: ## remove every build folder and dist/
 
 # Formatting: one pinned clang-format (Debian's) over every tracked C++ file.
 CLANG_FORMAT ?= clang-format-$(LLVM)
-FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+# Outside a git work tree (a source archive) every C++ file of the source folders.
+FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
+  find src tests fuzz scripts bench -name '*.cpp' -o -name '*.h')
 
 .PHONY: format format-check
 

@@ -1,4 +1,4 @@
-// Start-up, the mode line, and the command-line perft and bench tools.
+// Start-up, the mode line, and the command-line perft, bench and --version tools.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "config/config.h"
+#include "frontend/commit.h"
 #include "frontend/commands.h"
 #include "frontend/console.h"
 #include "frontend/identity.h"
@@ -72,6 +73,11 @@ static int BenchCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
+    // The banner's version is fixed; the commit tells one build from another.
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        Out("%s %s (commit %s)\n", ENGINE_NAME, ENGINE_VERSION, ENGINE_COMMIT);
+        return 0;
+    }
     InitBoard();
     InstallSearchReport();
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return PerftCommand(argc, argv);

@@ -1,6 +1,7 @@
 // Start-up, mode selection and the console, driven through standard input.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "common/engine_process.h"
@@ -189,6 +190,14 @@ TEST(CommandLine, PerftDivide) {
     EXPECT_EQ(mate.out, "h2g3: 0\n\nNodes searched: 1\n");
     EXPECT_NE(RunEngine("", SMALL_INI, {"perft", "2", "not a fen"}).status, 0);
     EXPECT_NE(RunEngine("", SMALL_INI, {"perft", "x"}).status, 0);
+}
+
+// The version and the commit, then the end: the banner's settings and the mode line are never reached.
+TEST(CommandLine, VersionNamesTheCommit) {
+    RunResult r = RunEngine("uci\n", SMALL_INI, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("corvanite 1\\.0 \\(commit ([0-9a-f]{40}(\\+changes)?|unknown)\\)\n")))
+        << r.out;
 }
 
 }  // namespace
