@@ -34,8 +34,15 @@ pgo: ## the fastest engine for this machine in build-pgo/ (profile-guided)
 run: pgo ## start the fastest engine here, with the repository's corvanite.ini
 	./build-pgo/corvanite
 
+# ctest over the suite in folder $(1) (more ctest arguments in $(2)), then the
+# count of skipped tests and their reasons, and one closing line.
+define run-tests
+@status=0; ctest --test-dir $(1) --output-on-failure -j $(JOBS) --output-junit ctest.xml $(2) || status=$$?; \
+  python3 tests/summary.py $(1)/ctest.xml; exit $$status
+endef
+
 test: build ## every test
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	$(call run-tests,build)
 
 # The binary and the shipped settings side by side in PREFIX/lib/corvanite
 # (the engine reads the settings beside its binary when the working folder has
@@ -56,13 +63,13 @@ asan: ## every test under the address and undefined-behaviour sanitizers
 	@scripts/need.sh test
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=address >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	$(call run-tests,build-asan)
 
 tsan: ## the threaded tests under the thread sanitizer
 	@scripts/need.sh test
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R 'Search|Smp|Uci|Thread|Tablebase'
+	$(call run-tests,build-tsan,-R 'Search|Smp|Uci|Thread|Tablebase')
 
 bench: engine ## the bench signature of build/corvanite
 	cd build && ./corvanite bench
@@ -100,7 +107,7 @@ clang: ## build and test with clang, warnings as errors, in build-clang/
 	@scripts/need.sh test $(CLANG_NEEDS)
 	@CXX=$(CLANG) cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 	@cmake --build build-clang -j $(JOBS)
-	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+	$(call run-tests,build-clang)
 
 # Fuzzing: libFuzzer targets built with clang (ASan + UBSan, asserts on) into build-fuzz.
 # `make fuzz` builds them and replays every seed corpus once; scripts/fuzz.sh SECONDS fuzzes.

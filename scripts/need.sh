@@ -3,7 +3,7 @@
 # installed with apt-get when we are root; otherwise one line names them and
 # the task stops.
 #   scripts/need.sh engine          cmake, g++ (the fast build adds clang's packages)
-#   scripts/need.sh test            the engine's, GoogleTest and python3
+#   scripts/need.sh test            the engine's, GoogleTest, python3 and Debian's gnuchess book
 #   scripts/need.sh PROBE=PACKAGE   any other: a command name or an absolute file path
 set -euo pipefail
 
@@ -17,7 +17,10 @@ check() {  # check PROBE PACKAGE
 for task in "$@"; do
     case "$task" in
         engine) check cmake cmake; check g++ g++ ;;
-        test) check cmake cmake; check g++ g++; check /usr/include/gtest/gtest.h libgtest-dev; check python3 python3 ;;
+        test)
+            check cmake cmake; check g++ g++; check /usr/include/gtest/gtest.h libgtest-dev; check python3 python3
+            check /usr/share/games/gnuchess/book.bin gnuchess-book  # a real book for the book tests
+            ;;
         *=*) check "${task%%=*}" "${task#*=}" ;;
         *) echo "need.sh: unknown task $task" >&2; exit 2 ;;
     esac

@@ -23,13 +23,13 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SHARED = os.environ.get("CORV_SHARED_DIR") or os.path.join(ROOT, "..", "shared")
+SHARED = os.path.normpath(os.environ.get("CORV_SHARED_DIR") or os.path.join(ROOT, "..", "shared"))
 sys.path.insert(0, os.path.join(SHARED, "tools", "python-chess"))
 try:
     import chess
     import chess.engine
 except ImportError:
-    print("python-chess not found under", SHARED, "- skipped")
+    print("no python-chess (neither installed nor in", os.path.join(SHARED, "tools", "python-chess") + ")")
     sys.exit(77)
 
 

@@ -1,5 +1,7 @@
 // Lookups in a real Polyglot book (Debian's gnuchess-book), checked against the
 // moves and weights that an independent reader found for the same positions.
+// The book is the reference data's copy, else the installed package's
+// (`make test` installs it); the reader's cases come with the reference data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,17 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 const std::string SHARED = CORV_SHARED_DIR;
-const std::string BOOK = SHARED + "/data/books/gnuchess-book.bin";
+
+std::string FindBook() {
+    for (std::string path :
+         {SHARED + "/data/books/gnuchess-book.bin", std::string("/usr/share/games/gnuchess/book.bin")})
+        if (FILE* f = fopen(path.c_str(), "rb")) {
+            fclose(f);
+            return path;
+        }
+    return "";
+}
+const std::string BOOK = FindBook();
 
 struct Lookup {
     std::string fen;
@@ -52,13 +64,12 @@ std::vector<Lookup> ReadLookups() {
 class GnuchessBook : public testing::Test {
    protected:
     void SetUp() override {
-        FILE* f = fopen(BOOK.c_str(), "rb");
-        if (!f) GTEST_SKIP() << BOOK << " not found";
-        fclose(f);
+        if (BOOK.empty()) GTEST_SKIP() << "no gnuchess book (apt-get install gnuchess-book)";
     }
 };
 
 TEST_F(GnuchessBook, ListsMovesAndShares) {
+    if (!std::ifstream(SHARED + "/data/book-cases.txt")) GTEST_SKIP() << "no reference data: book cases";
     std::vector<Lookup> cases = ReadLookups();
     ASSERT_FALSE(cases.empty());
     for (const Lookup& c : cases) {

@@ -54,7 +54,7 @@ TEST(BookKey, MatchesPublishedKeys) {
     // Every "FEN|key" and "FEN|key|entries" line of the shared case file.
     std::string path = std::string(CORV_SHARED_DIR) + "/data/book-cases.txt";
     std::ifstream in(path);
-    if (!in) GTEST_SKIP() << path << " not found";
+    if (!in) GTEST_SKIP() << "no reference data: book cases";
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
@@ -104,7 +104,7 @@ TEST(BookKey, DamagedFenTextIsHarmless) {
 TEST(BookKey, TableMatchesPublishedNumbers) {
     std::string path = std::string(CORV_SHARED_DIR) + "/data/polyglot-random64.txt";
     FILE* f = fopen(path.c_str(), "r");
-    if (!f) GTEST_SKIP() << path << " not found";
+    if (!f) GTEST_SKIP() << "no reference data: Polyglot random numbers";
     int n = 0;
     uint64_t v;
     while (fscanf(f, "%" SCNx64, &v) == 1) {

@@ -83,11 +83,14 @@ TEST(ConsoleTablebases, SelfTestCountsErrors) {
 // The nine expected-value files against the shared tables, through the console command.
 TEST(ConsoleTablebases, SelfTestOverTheSharedCasesFindsNoError) {
     const std::string shared = CORV_SHARED_DIR;
-    std::ifstream probe(shared + "/syzygy-cases/TestCase_09.txt");
-    if (!probe) GTEST_SKIP() << "no shared tables";
+    if (!std::ifstream(shared + "/syzygy/KRvK.rtbw")) GTEST_SKIP() << "no reference data: Syzygy tables";
+    if (!std::ifstream(shared + "/syzygy-cases/TestCase_09.txt"))
+        GTEST_SKIP() << "no reference data: tablebase cases";
     std::string folder = MakeTempFolder();
     for (int i = 1; i <= 9; i++) {
-        std::string name = "/TestCase_0" + std::to_string(i) + ".txt";
+        std::string name =
+            "/TestCase_0";  // appended: on i686 g++ 12 warns (-Wrestrict) of a prefixed literal
+        name += std::to_string(i) + ".txt";
         std::ifstream in(shared + "/syzygy-cases" + name);
         std::ofstream(folder + name) << in.rdbuf();
     }

@@ -3,8 +3,10 @@
 # here through its runner (wine, or a qemu user-mode emulator): the same perft
 # counts, the same bench signature and search, a UCI session, book moves from a
 # real Polyglot book and tablebase probes of real Syzygy files. Outputs must
-# match the x86-64 build's byte for byte, line ends apart. Checks that need
-# ../shared are skipped, saying so, without it.
+# match the x86-64 build's byte for byte, line ends apart. The UCI sessions
+# run through tests/common/uci_session.py, the book is Debian's gnuchess book;
+# the tablebase checks need ../shared's tables and are skipped, saying so,
+# without them.
 # Usage: tests/port/run.sh TARGET BINARY   (a target of scripts/targets.sh),
 #   e.g. tests/port/run.sh linux-arm64 build-arm64/corvanite, after make engine
 set -uo pipefail
@@ -16,6 +18,7 @@ linux="$root/build/corvanite"
 shared="${CORV_SHARED_DIR:-$root/../shared}"
 . "$root/scripts/targets.sh"
 Target "$target" || exit 2
+"$root/scripts/need.sh" python3=python3 /usr/share/games/gnuchess/book.bin=gnuchess-book || exit 1
 read -r -a run <<<"$runner"
 
 [ -n "$runner" ] && ! command -v "${run[0]}" >/dev/null && { echo "FAIL: no ${run[0]} to run $target"; exit 1; }
@@ -143,22 +146,20 @@ grep -q '^Nodes searched: 18365144$' "$work/bench.win" && ok "bench signature 18
     fail "bench signature 18365144"
 
 # 4. A UCI session as a GUI runs it (two search threads).
-session="$shared/tools/uci_session.py"
-if [ -f "$session" ] && command -v python3 >/dev/null; then
-    settings "$work/uci" "[ENGINE]" "Thread=2" "HashSize=16" "HashPawnSize=1" "[BOOK]" "Book=0" "[TABLEBASE]" "Syzygy=0"
-    if python3 "$session" --quiet -e "$(printf '%q ' "${run[@]}" "$binary")" --cwd "$work/uci" "$here/uci_session.txt" >"$work/uci.out" 2>&1; then
-        ok "UCI session: $(tail -n 1 "$work/uci.out")"
-    else
-        fail "UCI session"
-        tail -n 20 "$work/uci.out"
-    fi
+session="$root/tests/common/uci_session.py"
+settings "$work/uci" "[ENGINE]" "Thread=2" "HashSize=16" "HashPawnSize=1" "[BOOK]" "Book=0" "[TABLEBASE]" "Syzygy=0"
+if python3 "$session" --quiet -e "$(printf '%q ' "${run[@]}" "$binary")" --cwd "$work/uci" "$here/uci_session.txt" >"$work/uci.out" 2>&1; then
+    ok "UCI session: $(tail -n 1 "$work/uci.out")"
 else
-    skip "UCI session: no $session (or no python3)"
+    fail "UCI session"
+    tail -n 20 "$work/uci.out"
 fi
 
-# 5. The book: moves from the shared gnuchess book, and a listing as on Linux.
-book="$shared/data/books/gnuchess-book.bin"
-if [ -f "$book" ] && [ -f "$session" ]; then
+# 5. The book: moves from Debian's gnuchess book (the reference data's copy when
+# the package is absent), and a listing as on Linux.
+book=/usr/share/games/gnuchess/book.bin
+[ -f "$book" ] || book="$shared/data/books/gnuchess-book.bin"
+if [ -f "$book" ]; then
     settings "$work/book" "[ENGINE]" "Thread=1" "HashSize=16" "HashPawnSize=1" \
         "[BOOK]" "BookFile=book.bin" "Book=1" "RandBook=0" "[TABLEBASE]" "Syzygy=0"
     ln -s "$book" "$work/book/book.bin"
@@ -174,7 +175,7 @@ if [ -f "$book" ] && [ -f "$session" ]; then
     printf "$listing" | lin "$work/book" >"$work/list.lin"
     same "book listings ($(grep -c 'move=' "$work/list.win") entries)" "$work/list.lin" "$work/list.win"
 else
-    skip "book: no $book or no $session"
+    skip "book: no $book"
 fi
 
 # 6. Tablebases: probes of mapped Syzygy files, and the self-test over the shared cases.

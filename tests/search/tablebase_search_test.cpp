@@ -24,7 +24,7 @@ class SearchTablebases : public SearchFixture {
     }
     void SetUp() override {
         SearchFixture::SetUp();
-        if (tablebaseCount() == 0) GTEST_SKIP() << "no tables in " << DIR;
+        if (tablebaseCount() == 0) GTEST_SKIP() << "no reference data: Syzygy tables";
         Syzygy = 1;
         SyzygyMen = 5;
     }

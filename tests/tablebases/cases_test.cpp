@@ -58,7 +58,8 @@ TEST_P(TablebaseCases, EveryLineMatches) {
     char name[32];
     snprintf(name, sizeof name, "/TestCase_%02d.txt", GetParam());
     std::string path = SHARED_CASES + name;
-    if (!Exists(path) || !Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
+    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no reference data: Syzygy tables";
+    if (!Exists(path)) GTEST_SKIP() << "no reference data: tablebase cases";
     InitQuiet(SHARED_TABLES, SHARED_TABLES);
     CaseResult r = RunCaseFile(path);
     EXPECT_GT(r.lines, 0);

@@ -254,7 +254,7 @@ TEST(TablebaseDamage, MissingFileIsReportedOnceAndTheEngineGoesOn) {
 // The root answers without its DTZ table (taking the knight wins); the quiet moves that
 // keep the win need it.
 TEST(TablebaseDamage, RootRankingThatFailsOnALaterMoveLeavesTheListAlone) {
-    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
+    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no reference data: Syzygy tables";
     TempDir dir;
     for (const char* name : {"KRvKN.rtbw", "KRvK.rtbw", "KRvK.rtbz"})
         dir.Copy(SHARED_TABLES + "/" + name, name);
@@ -371,7 +371,7 @@ std::vector<std::string> CasePositions(const std::string& name) {
 // five men, value maps. Most of the damage goes to the headers and the tables after them;
 // the partner file of each damaged one is sound.
 TEST(TablebaseDamage, RandomDamageToTheSharedTables) {
-    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
+    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no reference data: Syzygy tables";
     std::mt19937 rng(777);
     for (const char* name : {"KBNvK", "KQvKR", "KPvKP", "KPPvKP", "KRPvKR"}) {
         std::vector<std::string> fens = CasePositions(name);

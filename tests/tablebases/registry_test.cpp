@@ -37,7 +37,7 @@ TEST(TablebaseRegistry, NamesComeInTheirFixedOrder) {
 TEST(TablebaseRegistry, CountsTheTablesOfAFolder) {
     InitQuiet(DATA + "/syzygy", DATA + "/syzygy");
     EXPECT_EQ(tablebaseCount(), 5);
-    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
+    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no reference data: Syzygy tables";
     CaptureStdout();
     initTablebases(SHARED_TABLES.c_str(), SHARED_TABLES.c_str());
     EXPECT_EQ(GetCapturedStdout(), "Found 47 tablebases.\n");

@@ -118,7 +118,7 @@ TEST_F(TablebaseRoot, LostRootNearTheFiftyMoveLimitKeepsTheLongestDefence) {
 }
 
 TEST_F(TablebaseRoot, CaptureIntoAWonPositionForTheOpponentRanksMinusOne) {
-    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no shared tables";
+    if (!Exists(SHARED_TABLES)) GTEST_SKIP() << "no reference data: Syzygy tables";
     InitQuiet(SHARED_TABLES, SHARED_TABLES);
     // Black's king takes the rook; the queen then wins for White.
     Root r("8/8/8/8/8/8/Rk6/4K2Q b - - 0 1");
