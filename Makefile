@@ -31,6 +31,24 @@ engine: ## the engine alone in build/ (no GoogleTest needed)
 pgo: ## the fastest engine for this machine in build-pgo/ (profile-guided)
 	@JOBS=$(JOBS) scripts/fast_build.sh local build-pgo
 
+# OpenBench's workers build with `make -j EXE=NAME [CXX=COMPILER]` and run
+# `NAME bench`: with EXE set, plain `make` builds the fastest engine there,
+# by that compiler (its own folder build-pgo-COMPILER), else as `make pgo`.
+ifdef EXE
+.DEFAULT_GOAL := openbench
+endif
+ifeq ($(origin CXX),default)
+OB_DIR = build-pgo
+else
+OB_DIR = build-pgo-$(notdir $(CXX))
+endif
+
+.PHONY: openbench
+openbench: ## the fastest engine at EXE=PATH, built by CXX=COMPILER (how OpenBench builds)
+	@[ -n "$(EXE)" ] || { echo "make openbench: name the engine's path with EXE=PATH" >&2; exit 2; }
+	@JOBS=$(JOBS) $(if $(filter-out default,$(origin CXX)),FAST_CXX='$(CXX)') scripts/fast_build.sh local $(OB_DIR)
+	@mkdir -p "$(dir $(EXE))" && cp $(OB_DIR)/corvanite "$(EXE)" && echo "$(EXE): built by $(OB_DIR)"
+
 run: pgo ## start the fastest engine here, with the repository's corvanite.ini
 	./build-pgo/corvanite
 
@@ -75,7 +93,7 @@ bench: engine ## the bench signature of build/corvanite
 	cd build && ./corvanite bench
 
 # Every folder a target here builds in, and the release set.
-BUILD_DIRS = build build-asan build-tsan build-pgo build-fuzz build-clang build-windows \
+BUILD_DIRS = build build-asan build-tsan build-pgo build-pgo-* build-fuzz build-clang build-windows \
   build-release $(foreach t,arm64 armv7 i686 s390x,build-$(t) build-$(t)-suite) dist
 
 clean: ## remove every build folder and dist/

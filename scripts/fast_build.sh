@@ -35,16 +35,27 @@ FAST_LDFLAGS="${FAST_LDFLAGS-$nopie_ld}"
 
 # The compiler (targets.sh's cc; FAST_CC=gcc or clang overrides it) and its
 # profile: g++ writes .gcda files beside the objects, clang raw profiles that
-# llvm-profdata merges into one before the second phase.
+# llvm-profdata merges into one before the second phase. FAST_CXX names the
+# compiler itself (OpenBench's CXX=...): its kind and a clang's release follow.
+if [ -n "${FAST_CXX:-}" ]; then
+    case "$(basename "$FAST_CXX")" in
+    *clang*)
+        FAST_CC=clang
+        release=$("$FAST_CXX" -dumpversion 2>/dev/null || echo "${FAST_CXX##*-}")
+        [[ ${release%%.*} =~ ^[0-9]+$ ]] && LLVM=${release%%.*}
+        ;;
+    *) FAST_CC=gcc ;;
+    esac
+fi
 cc=${FAST_CC:-$cc}
 profiles=$(realpath -m "$dir")/profile
 case "$cc" in
 gcc)
-    cxx="" gen="-fprofile-generate -fprofile-update=single"
+    cxx=${FAST_CXX:-} gen="-fprofile-generate -fprofile-update=single"
     use="-fprofile-use -fprofile-correction -Wno-missing-profile"
     ;;
 clang)
-    cxx=clang++-$LLVM
+    cxx=${FAST_CXX:-clang++-$LLVM}
     packages="$packages $cxx=clang-$LLVM llvm-profdata-$LLVM=llvm-$LLVM ld.lld-$LLVM=lld-$LLVM"
     gen="-fprofile-instr-generate"
     use="-fprofile-instr-use=$profiles/corvanite.profdata -Wno-profile-instr-unprofiled -Wno-profile-instr-out-of-date"
@@ -73,21 +84,21 @@ if [ "$cc" = clang ] && [ -n "$tune" ]; then
     fi
 fi
 
-way="$target cc=$cc arch=$arch pgo=$pgo cxx=$FAST_CXXFLAGS ld=$static $FAST_LDFLAGS"
+way="$target cc=$cc${cxx:+ $cxx} arch=$arch pgo=$pgo cxx=$FAST_CXXFLAGS ld=$static $FAST_LDFLAGS"
 if [ -f "$bin" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$way" ] &&
     [ -z "$(find src CMakeLists.txt cmake scripts/fast_build.sh scripts/targets.sh bench/lib.sh -newer "$stamp" | head -n 1)" ]; then
     echo "$target: $bin is up to date"
     exit 0
 fi
 # A folder configured for another target or compiler starts again.
-if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CORV_FAST_TARGET:STRING=$target $cc" "$dir/CMakeCache.txt"; then
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -qxF "CORV_FAST_TARGET:STRING=$target $cc${cxx:+ $cxx}" "$dir/CMakeCache.txt"; then
     rm -rf "$dir"
 fi
 rm -f "$stamp"
 
 configure() {  # configure PHASE_FLAGS: configures and builds the engine
     cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORV_TESTS=OFF \
-        -DCORV_FAST_TARGET:STRING="$target $cc" -DCORV_ARCH="$arch" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
+        -DCORV_FAST_TARGET:STRING="$target $cc${cxx:+ $cxx}" -DCORV_ARCH="$arch" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
         ${cxx:+-DCMAKE_CXX_COMPILER="$cxx"} \
         -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
         -DCMAKE_CXX_FLAGS="$FAST_CXXFLAGS $1" -DCMAKE_EXE_LINKER_FLAGS="$static $FAST_LDFLAGS" >/dev/null &&

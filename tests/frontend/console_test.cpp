@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/engine_process.h"
 
@@ -192,11 +194,44 @@ TEST(CommandLine, PerftDivide) {
     EXPECT_NE(RunEngine("", SMALL_INI, {"perft", "x"}).status, 0);
 }
 
+// OpenBench reads a bench from its last line up, every character that is neither
+// a letter, a digit nor a blank made a blank: the node count from the first line
+// holding "N nodes", "nodes N" or "nodes searched N", the speed from "N nps",
+// "nps N" or "nodes second N" (case ignored).
+TEST(CommandLine, BenchEndsAsOpenBenchReadsIt) {
+    RunResult r = RunEngine("", SMALL_INI, {"bench", "3"});
+    ASSERT_EQ(r.status, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::regex nodesRule("([0-9]+ NODES)|(NODES[ ]+[0-9]+)|(NODES SEARCHED[ ]+[0-9]+)",
+                               std::regex::icase);
+    const std::regex speedRule("([0-9]+ NPS)|(NPS[ ]+[0-9]+)|([0-9]+ NODES SECOND)|(NODES SECOND[ ]+[0-9]+)",
+                               std::regex::icase);
+    const std::regex number("[0-9]+");
+    std::string nodes, speed;
+    std::smatch m, n;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        std::string line = std::regex_replace(*it, std::regex("[^a-zA-Z0-9 ]+"), " ");
+        std::string found;
+        if (nodes.empty() && std::regex_search(line, m, nodesRule) &&
+            std::regex_search(found = m.str(), n, number))
+            nodes = n.str();
+        if (speed.empty() && std::regex_search(line, m, speedRule) &&
+            std::regex_search(found = m.str(), n, number))
+            speed = n.str();
+    }
+    ASSERT_FALSE(nodes.empty() || speed.empty()) << r.out;
+    EXPECT_NE(r.out.find("\nNodes searched: " + nodes + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Nodes/second    : " + speed + "\n"), std::string::npos) << r.out;
+}
+
 // The version and the commit, then the end: the banner's settings and the mode line are never reached.
 TEST(CommandLine, VersionNamesTheCommit) {
     RunResult r = RunEngine("uci\n", SMALL_INI, {"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("corvanite 1\\.0 \\(commit ([0-9a-f]{40}(\\+changes)?|unknown)\\)\n")))
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex("corvanite 1\\.0 \\(commit ([0-9a-f]{40}(\\+changes)?|unknown)\\)\n")))
         << r.out;
 }
 
