@@ -227,6 +227,14 @@ int BookList(const char* bookFile, const char* fen) {
     return 0;
 }
 
+int64_t BookEntryCount(const char* bookFile) {
+    FILE* f = OpenRegularFile(bookFile);
+    if (!f) return -1;
+    const int64_t length = FileLength(f);
+    fclose(f);
+    return length > 0 ? length / BOOK_ENTRY_SIZE : 0;
+}
+
 // The legal move of p that text names, else 0.
 Move BookMoveToLegal(const Position& p, const char* moveText) {
     Move m = TextToMove(p, moveText);

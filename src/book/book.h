@@ -38,6 +38,9 @@ int BookProbe(const char* bookFile, char* moveText, const char* fen, bool random
 // listing, 1 otherwise.
 int BookList(const char* bookFile, const char* fen);
 
+// Whole entries the file holds, or -1 when it cannot be opened as a file.
+int64_t BookEntryCount(const char* bookFile);
+
 // The move of p that the book text names, or 0 when it is not a legal move of
 // p (a damaged book, or a key that two positions share).
 Move BookMoveToLegal(const Position& p, const char* moveText);

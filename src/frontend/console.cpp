@@ -32,6 +32,10 @@ static void Help() {
     Out("go             - start search\n");
     Out("undo           - undo last move\n");
     Out("memory [MB]    - Allocate MB for HashTable\n");
+    Out("sd [N]         - set search depth (2..63)\n");
+    Out("st [N]         - set search time per move (seconds)\n");
+    Out("e2e4, e7e8q    - play a move\n");
+    Out("quit           - exit\n");
 }
 
 // Reads the number after the command word as scanf would; false when none follows.

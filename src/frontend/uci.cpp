@@ -238,12 +238,20 @@ static void Go(const std::string& line) {
 //   go           2   play a move
 //   q            1   end the program
 // Everything else (uci, setoption, stop, ponderhit, ...) is ignored.
+// A book without one entry (polyglot's make-book writes one from too few
+// games) would be asked in silence for every opening move: say so once.
+static void ReportEmptyBook() {
+    if (Book && BookEntryCount(BookFile) == 0)
+        Out("Book file %s holds no entry: the engine searches every move\n", BookFile);
+}
+
 int UciLoop() {
     Out("id name %s\n", ENGINE_NAME);
     Out("id author %s\n", ENGINE_AUTHOR);
     Out("option name Ponder type check default true\n");
     Out("option name OwnBook type check default true\n");
     SetUpTables();
+    ReportEmptyBook();
     Out("uciok\n");
 
     std::string line;

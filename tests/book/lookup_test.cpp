@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -307,6 +308,23 @@ TEST_F(BookFile, EmptyFileHasNoMoves) {
     std::string out;
     EXPECT_EQ(List(pos[0].fen, &out), 1);
     EXPECT_EQ(out, NoSuchKey(pos[0].fen));
+}
+
+// Only whole entries count; a name that is no file gives -1, silently.
+TEST_F(BookFile, EntryCount) {
+    struct Case {
+        int entries;
+        const char* tail;
+        int64_t want;
+    } cases[] = {{0, "", 0}, {0, "fifteen bytes!!", 0}, {1, "", 1}, {2, "x", 2}};
+    for (const Case& c : cases) {
+        Write(std::vector<BookEntry>(size_t(c.entries), Entry(1, Code("e2e4"))), c.tail);
+        EXPECT_EQ(BookEntryCount(path.c_str()), c.want) << c.entries << " + " << strlen(c.tail);
+    }
+    CaptureStdout();
+    EXPECT_EQ(BookEntryCount((dir + "/none.bin").c_str()), -1);
+    EXPECT_EQ(BookEntryCount(dir.c_str()), -1);
+    EXPECT_EQ(GetCapturedStdout(), "");
 }
 
 // A file that cannot be opened prints one "name: reason" line and gives no move.

@@ -85,7 +85,11 @@ TEST(Console, HelpAndUnknownCommands) {
         "inv            - invert ChessBoard\n"
         "go             - start search\n"
         "undo           - undo last move\n"
-        "memory [MB]    - Allocate MB for HashTable\n";
+        "memory [MB]    - Allocate MB for HashTable\n"
+        "sd [N]         - set search depth (2..63)\n"
+        "st [N]         - set search time per move (seconds)\n"
+        "e2e4, e7e8q    - play a move\n"
+        "quit           - exit\n";
     EXPECT_EQ(Console("help\nhelp me\n\nq\n"), PROMPT + help + PROMPT + "Error (unknown command): help me\n" +
                                                    PROMPT + "Error (unknown command): \n" + PROMPT);
 }

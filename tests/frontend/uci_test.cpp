@@ -549,6 +549,37 @@ TEST(UciBook, OnlyTheFirstFortySearchesOfAGame) {
     EXPECT_EQ(s.WaitFor("bestmove", 60), "bestmove e2e4");
 }
 
+// A book without a whole entry (make-book from too few games) is named once,
+// as the protocol starts, and every move is searched.
+TEST(UciBook, EmptyBookIsReportedOnceAndTheGameGoesOn) {
+    const std::string line =
+        std::string("Book file ") + BOOK_NAME + " holds no entry: the engine searches every move\n";
+    for (const char* content : {"", "short"}) {
+        EngineSession s(Ini(2, true));
+        FILE* f = fopen((s.folder + "/" + BOOK_NAME).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs(content, f);
+        fclose(f);
+        Enter(s);
+        for (int i = 0; i < 2; i++) {
+            s.Send("position startpos");
+            s.Send("go");
+            ASSERT_NE(s.WaitFor("bestmove", 60), "");
+        }
+        const std::string& out = s.Output();
+        EXPECT_EQ(Count(out, line), 1u) << out;
+        EXPECT_LT(out.find(line), out.find("uciok"));
+        EXPECT_EQ(Count(out, "#DEBUG: start Think"), 2u);
+    }
+    // A book that is off, or holds an entry, is not named.
+    for (bool on : {false, true}) {
+        EngineSession s(Ini(2, on));
+        if (on) WriteBook(s.folder, {{START_KEY + 1, Code("a2a3")}});
+        Enter(s);
+        EXPECT_EQ(s.Output().find("holds no entry"), std::string::npos);
+    }
+}
+
 TEST(UciBook, MissingBookCostsOneLineAndASearch) {
     RunResult r = RunEngine("uci\nposition startpos\ngo\nquit\n", Ini(2, true));
     EXPECT_EQ(r.status, 0);
