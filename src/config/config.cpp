@@ -61,9 +61,9 @@ void LoadSettings(const char* iniFile) {
     iniGetString("TABLEBASE", "dtzPath", "", dtzPath, sizeof dtzPath, iniFile);
     iniGetString("TABLEBASE", "wdlPath", "", wdlPath, sizeof wdlPath, iniFile);
     SyzygyMen = InRange(iniGetLong("TABLEBASE", "SyzygyMen", 5, iniFile), 3, 7, 5);
-    timeControl.ownTime = 720000;
-    timeControl.moveTime = 720000;
-    timeControl.allocatedTime = 720000;
+    timeControl.ownTime = NO_TIME_LIMIT;
+    timeControl.moveTime = NO_TIME_LIMIT;
+    timeControl.allocatedTime = NO_TIME_LIMIT;
     timeControl.suddenDeath = InRange(iniGetLong("TIME", "SuddenDeath", 20, iniFile), 10, 40, 20);
     timeControl.moreTime = InRange(iniGetLong("TIME", "MoreTime", 5, iniFile), 5, 15, 5);
     timeControl.lessTime = InRange(iniGetLong("TIME", "LessTime", 5, iniFile), 5, 15, 5);

@@ -2,6 +2,11 @@
 #pragma once
 #include <cstdint>
 
+// The move time, own time and allotment of a clock that sets no limit (two
+// hours, in centiseconds): the values at start-up, and a console move time of
+// this value runs no timer.
+constexpr int32_t NO_TIME_LIMIT = 720000;
+
 // Clock and time settings of the current search; times in centiseconds.
 struct TimeControl {
     int32_t suddenDeath;

@@ -72,10 +72,7 @@ static void PonderHit() {
     const uint32_t start = timeControl.start;
     const int32_t moveTime = timeControl.moveTime, allocated = timeControl.allocatedTime;
     while (!searchDone.load()) {
-        if (TimeIsUp(NowMs() - start, moveTime, allocated)) {
-            StopSearch.store(true);
-            SearchAborted.store(true);
-        }
+        if (TimeIsUp(NowMs() - start, moveTime, allocated)) SpendTime();
         SleepMs(1);
     }
 }

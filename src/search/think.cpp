@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "platform/platform.h"
 #include "search/searchcore.h"
+#include "search/time.h"
 #include "tablebases/tablebases.h"
 
 SearchThread mainThread;
@@ -178,7 +179,8 @@ uint64_t Think(SearchThread& main) {
         if (!won) break;
 
         const int s = ResultScore(result);
-        if (alpha < s && s < beta) {
+        const bool accepted = alpha < s && s < beta;
+        if (accepted) {
             bestMove = ResultMove(result);
             bestLine = line;
             ponderMove = line.length >= 2 ? line.moves[1] : 0;
@@ -186,6 +188,8 @@ uint64_t Think(SearchThread& main) {
         const int reported = (tbRoot && s < tbScore) ? tbScore : s;
         score = reported;
         ReportIteration(main, PackResult(bestMove, int16_t(reported)), bestLine);
+        // The clock ends no search before it has a move of its own choosing.
+        if (accepted && MoveChosen()) break;
 
         if (reported == tbScore) {
             alpha = -INFINITE_SCORE;
@@ -202,6 +206,7 @@ uint64_t Think(SearchThread& main) {
     }
 
     // 7. Done.
+    SearchEnded();
     RecordElapsed();
     return PackResult(bestMove, int16_t(score));
 }

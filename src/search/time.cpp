@@ -26,26 +26,49 @@ struct TimerArgs {
 static std::mutex timerLock;
 static uint32_t timerGeneration = 0;
 
-// Polls the clock every millisecond and raises the stop flags when the move time
-// or the allocated time is spent; ends when someone else raises StopSearch
-// first, or when its search's caller retires it. Once spent, the time stays
-// spent: the flags are raised again at every poll until the timer is retired,
-// because a search that had not begun yet when the time ran out (a tiny
-// allotment on a loaded machine) clears them as it begins and would otherwise
-// run to its depth limit.
+// The move's time is spent (cleared with each allocation and retirement), and
+// the running search holds a move it chose (set by Think). A time that runs out
+// before the first iteration has a move does not stop the search: it ends as
+// soon as that iteration is in, whichever of the two comes second sees the
+// other's flag.
+static std::atomic<bool> timeSpent{false};
+static std::atomic<bool> moveChosen{false};
+
+void SpendTime() {
+    timeSpent.store(true);
+    if (moveChosen.load()) {
+        StopSearch.store(true);
+        SearchAborted.store(true);
+    }
+}
+
+bool MoveChosen() {
+    moveChosen.store(true);
+    return timeSpent.load();
+}
+
+void SearchEnded() { moveChosen.store(false); }
+
+// Polls the clock every millisecond and spends the time when the move time or
+// the allocated time is up; ends when someone else raises StopSearch first, or
+// when its search's caller retires it. Once spent, the time stays spent: the
+// flags are raised again at every poll until the timer is retired, because a
+// search that had not begun yet when the time ran out (a tiny allotment on a
+// loaded machine) clears them as it begins.
 static void* TimerThread(void* arg) {
     TimerArgs a = *static_cast<TimerArgs*>(arg);
     delete static_cast<TimerArgs*>(arg);
     bool spent = false;
-    while (spent || !StopSearch.load()) {
+    for (;;) {
         SleepMs(1);
         const bool up = TimeIsUp(NowMs() - a.start, a.moveTime, a.allocated);
         std::lock_guard<std::mutex> guard(timerLock);
         if (timerGeneration != a.generation) break;
         if (spent || up) {
-            StopSearch.store(true);
-            SearchAborted.store(true);
             spent = true;
+            SpendTime();
+        } else if (StopSearch.load()) {
+            break;
         }
     }
     return nullptr;
@@ -54,6 +77,7 @@ static void* TimerThread(void* arg) {
 void RetireTimers() {
     std::lock_guard<std::mutex> guard(timerLock);
     ++timerGeneration;
+    timeSpent.store(false);
 }
 
 // The least time, in centiseconds, a move leaves on the clock: 5% of it, at
@@ -66,9 +90,9 @@ static constexpr int32_t SHORT_MOVE = 100;
 
 // How early a fixed move time stops the search, in milliseconds: room for the
 // stop, the search's unwinding and the answer's trip, with every search thread
-// and the timer competing for the processors of a busy machine (measured from
-// the stop to the answer: under 10 ms as a rule, near 30 ms at worst, with
-// more search threads than free cores).
+// and the timer competing for the processors of a busy machine (the stop to
+// the answer: under 10 ms as a rule, near 30 ms at worst with more search
+// threads than free cores; bench/answer_time.sh measures it).
 static constexpr int64_t MOVE_TIME_OVERHEAD_MS = 30;
 
 // The millisecond at which a fixed move time of moveTime centiseconds stops
@@ -82,7 +106,10 @@ static int64_t MoveTimeStopMs(int32_t moveTime) {
 }
 
 bool TimeIsUp(uint32_t elapsed, int32_t moveTime, int32_t allocated) {
-    // The allotment is spent in whole centiseconds, as the clock's reserve counts on.
+    // The allotment is spent in whole centiseconds, as the clock's reserve
+    // counts on; none at all is no tick to wait for (a clock close to empty
+    // cannot pay one at every move).
+    if (allocated <= 0) return true;
     return int64_t(elapsed) >= MoveTimeStopMs(moveTime) || int64_t(elapsed / 10u) > allocated;
 }
 
@@ -101,6 +128,7 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
     {
         std::lock_guard<std::mutex> guard(timerLock);
         generation = ++timerGeneration;
+        timeSpent.store(false);
         StopSearch.store(false);
     }
 
@@ -140,7 +168,13 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
     }
 
     // 7. The timer; an untimed console search ends only at its depth or on request.
-    if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == 720000) return divisor;
+    // A time up already is spent here, not a poll later: the search then ends
+    // as soon as its first iteration has chosen a move.
+    if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == NO_TIME_LIMIT) return divisor;
+    if (TimeIsUp(NowMs() - tc.start, tc.moveTime, tc.allocatedTime)) {
+        std::lock_guard<std::mutex> guard(timerLock);
+        SpendTime();
+    }
     TimerArgs* args = new TimerArgs{tc.start, tc.moveTime, tc.allocatedTime, generation};
     if (StartDetachedThread(TIMER_STACK_BYTES, TimerThread, args) != 0) {
         delete args;

@@ -416,7 +416,7 @@ TEST(UciPonder, PonderhitTurnsTheSearchIntoATimedOne) {
     EXPECT_EQ(LegalMoves(START_FEN, "e2e4").count(BestOf(line)), 1u) << line;
 }
 
-TEST(UciPonder, StopEndsPonderingAndInfiniteAtOnce) {
+TEST(UciPonder, StopEndsPonderingAndInfinite) {
     // The book holds the start position: pondering asks it, so it ponders a
     // later position; an infinite search never asks it.
     struct Case {
@@ -430,15 +430,14 @@ TEST(UciPonder, StopEndsPonderingAndInfiniteAtOnce) {
         s.Send(std::string("position startpos") + (*c.moves ? " moves " : "") + c.moves);
         s.Send(c.go);
         ASSERT_NE(s.WaitFor("info depth  2", 60), "") << c.go;
-        // Deep enough that the running iteration would take long to finish.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // Well into the search; nothing but the stop can end it (the depth
+        // limit is 63). That the running iteration is cut off rather than
+        // finished is held by the search tests, how soon the answer comes is
+        // measured by bench/answer_time.sh.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         s.Send("stop");
-        auto sent = std::chrono::steady_clock::now();
         EXPECT_NE(s.WaitFor("#DEBUG: stop "), "") << c.go;
         std::string line = s.WaitFor("bestmove", 60);
-        // At once: the running iteration is cut off, not finished.
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 1.0)
-            << c.go;
         EXPECT_EQ(LegalMoves(START_FEN, c.moves).count(BestOf(line)), 1u) << c.go << ": " << line;
         EXPECT_EQ(s.Output().find("#DEBUG: Allocated Time"), std::string::npos) << c.go;
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "search/time.h"
 #include "search_fixture.h"
 
 namespace {
@@ -86,6 +88,82 @@ TEST_F(SearchThink, StopBeforeTheFirstIterationKeepsTheLastRootMove) {
     EXPECT_EQ(ResultScore(r), 0);
     EXPECT_EQ(bestLine.length, 0);
     EXPECT_EQ(ponderMove, 0u);
+}
+
+// The iterations Think reported, and the deepest of them.
+int reports = 0;
+int deepestReport = 0;
+void CountReport(const SearchThread& ctx, uint64_t, const PvLine&) {
+    reports++;
+    deepestReport = std::max(deepestReport, int(ctx.depth));
+}
+
+// A time that runs out before the first iteration is in (during it, or before
+// the search began) ends the search right after that iteration: the answer is
+// always a move the search chose, and no second iteration is started.
+TEST_F(SearchThink, TimeUpBeforeTheFirstIterationEndsTheSearchAfterIt) {
+    searchReport.iteration = CountReport;
+    for (int threads : {1, 3}) {
+        for (bool duringIt : {true, false}) {
+            reports = deepestReport = 0;
+            if (duringIt) {
+                helperThreadCreate = [](pthread_t* t, size_t stack, void* (*f)(void*), void* arg) {
+                    SpendTime();  // as the timer would find it
+                    return StartThread(t, stack, f, arg);
+                };
+            } else {
+                // Through the time manager: a move time of 0, up before Think starts.
+                ProtocolMode.store(MODE_UCI);
+                timeControl.start = NowMs();
+                timeControl.moveTime = 0;
+                testing::internal::CaptureStdout();
+                AllocateTime(timeControl, 30);
+                testing::internal::GetCapturedStdout();
+                ProtocolMode.store(MODE_QUIET);
+            }
+            const uint64_t r = Search(MIDDLEGAME, 12, threads);
+            RetireTimers();
+            helperThreadCreate = StartThread;
+            EXPECT_EQ(reports, 1) << threads << " " << duringIt;
+            EXPECT_EQ(deepestReport, 1) << threads << " " << duringIt;
+            ASSERT_GE(bestLine.length, 1) << threads << " " << duringIt;
+            EXPECT_EQ(ResultMove(r), bestLine.moves[0]) << threads << " " << duringIt;
+            EXPECT_TRUE(IsLegal(*mainThread.current, ResultMove(r)));
+            // The search no longer holds a move: a spent time ends nothing now.
+            EXPECT_FALSE(MoveChosen());
+            SearchEnded();
+            StopSearch.store(false);
+        }
+    }
+    timeControl.moveTime = NO_TIME_LIMIT;
+    searchReport = SearchReport{};
+}
+
+// A stop in the middle of an iteration cuts it off: its helper makes only a
+// few more moves, and the iteration is not reported.
+TEST_F(SearchThink, StopCutsTheRunningIteration) {
+    static uint64_t nodesAtStop;
+    nodesAtStop = 0;
+    reports = deepestReport = 0;
+    searchReport.iteration = CountReport;
+    helperThreadCreate = [](pthread_t* t, size_t stack, void* (*f)(void*), void* arg) {
+        const uint64_t before = NodeCount();
+        const int started = StartThread(t, stack, f, arg);
+        if (started == 0 && static_cast<SearchThread*>(arg)->depth == 9 && !nodesAtStop) {
+            // Well inside an iteration of some 70,000 moves; a minute guards against a hang.
+            for (int i = 0; i < 60000 && NodeCount() < before + 5000; i++) SleepMs(1);
+            StopSearch.store(true);
+            SearchAborted.store(true);
+            nodesAtStop = NodeCount();
+        }
+        return started;
+    };
+    const uint64_t r = Search(MIDDLEGAME, 12);
+    ASSERT_NE(nodesAtStop, 0u);
+    EXPECT_LT(NodeCount() - nodesAtStop, 1000u);
+    EXPECT_EQ(deepestReport, 8);
+    EXPECT_EQ(ResultMove(r), bestLine.moves[0]);
+    searchReport = SearchReport{};
 }
 
 // Several threads: every count returns a legal move and a line starting with it.

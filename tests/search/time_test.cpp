@@ -18,7 +18,7 @@ TimeControl Clock(int own, int opponent, int increment, int movesToGo) {
     tc.lessTime = 5;
     tc.fastGame = 5;
     tc.fastOpening = 15;
-    tc.moveTime = 720000;
+    tc.moveTime = NO_TIME_LIMIT;
     tc.ownTime = own;
     tc.opponentTime = opponent;
     tc.increment = increment;
@@ -47,9 +47,10 @@ class TimeTest : public testing::Test {
         // An untimed console allocation retires every timer still running and
         // leaves the flags clear for whatever test comes next.
         ProtocolMode = MODE_CONSOLE;
-        TimeControl tc = Clock(720000, 720000, 0, 0);
+        TimeControl tc = Clock(NO_TIME_LIMIT, NO_TIME_LIMIT, 0, 0);
         int divisor;
         Allocate(tc, 0, &divisor);
+        SearchEnded();
         SearchAborted = false;
     }
 };
@@ -134,17 +135,18 @@ TEST_F(TimeTest, TimerStopsOnMoveTimeOrAllocatedTime) {
         uint32_t mode;
         int moveTime, own, movesToGo;
     } cases[] = {
-        {MODE_UCI, 5, 720000, 0},      // move time
-        {MODE_UCI, 720000, 100, 100},  // allocated time of 1 cs
-        {MODE_CONSOLE, 5, 720000, 0},  // console with "st"
+        {MODE_UCI, 5, NO_TIME_LIMIT, 0},      // move time
+        {MODE_UCI, NO_TIME_LIMIT, 100, 100},  // allocated time of 1 cs
+        {MODE_CONSOLE, 5, NO_TIME_LIMIT, 0},  // console with "st"
     };
     for (const Case& c : cases) {
         ProtocolMode = c.mode;
         SearchAborted = false;
-        TimeControl tc = Clock(c.own, 720000, 0, c.movesToGo);
+        TimeControl tc = Clock(c.own, NO_TIME_LIMIT, 0, c.movesToGo);
         tc.moveTime = c.moveTime;
         int divisor;
         Allocate(tc, 30, &divisor);
+        MoveChosen();  // the search holds a move
         EXPECT_TRUE(Stops()) << c.moveTime;
         EXPECT_TRUE(SearchAborted.load()) << c.moveTime;
     }
@@ -159,14 +161,15 @@ TEST_F(TimeTest, MoveTimeStopsBeforeItIsUp) {
         int moveTime, allocated;
         bool up;
     } cases[] = {
-        {269, 30, 720000, false},  {270, 30, 720000, true},   // 300 ms
-        {969, 100, 720000, false}, {970, 100, 720000, true},  // 1 s
-        {29, 6, 720000, false},    {30, 6, 720000, true},     // 60 ms: still 30 early
-        {19, 4, 720000, false},    {20, 4, 720000, true},     // 40 ms: its half
-        {0, 0, 720000, true},                                 // no time at all
-        {109, 720000, 10, false},  {110, 720000, 10, true},   // allotment of 10 cs, as before
-        {4969, 500, 2000, false},  {4970, 500, 2000, true},   // 5 s move time over 20 s allotted
-        {1009, 500, 100, false},   {1010, 500, 100, true},    // the allotment first
+        {269, 30, NO_TIME_LIMIT, false},  {270, 30, NO_TIME_LIMIT, true},   // 300 ms
+        {969, 100, NO_TIME_LIMIT, false}, {970, 100, NO_TIME_LIMIT, true},  // 1 s
+        {29, 6, NO_TIME_LIMIT, false},    {30, 6, NO_TIME_LIMIT, true},     // 60 ms: still 30 early
+        {19, 4, NO_TIME_LIMIT, false},    {20, 4, NO_TIME_LIMIT, true},     // 40 ms: its half
+        {0, 0, NO_TIME_LIMIT, true},                                        // no time at all
+        {109, NO_TIME_LIMIT, 10, false},  {110, NO_TIME_LIMIT, 10, true},   // allotment of 10 cs, as before
+        {19, NO_TIME_LIMIT, 1, false},    {0, NO_TIME_LIMIT, 0, true},  // nothing allotted: no tick to wait
+        {4969, 500, 2000, false},         {4970, 500, 2000, true},      // 5 s move time over 20 s allotted
+        {1009, 500, 100, false},          {1010, 500, 100, true},       // the allotment first
     };
     for (const Case& c : cases)
         EXPECT_EQ(TimeIsUp(c.elapsed, c.moveTime, c.allocated), c.up)
@@ -177,9 +180,10 @@ TEST_F(TimeTest, MoveTimeStopsBeforeItIsUp) {
 // begins: the spent timer raises them again until it is retired.
 TEST_F(TimeTest, SpentTimeStaysSpentUntilTheTimerIsRetired) {
     ProtocolMode = MODE_UCI;
-    TimeControl tc = Clock(0, 720000, 0, 1);  // nothing to spend
+    TimeControl tc = Clock(0, NO_TIME_LIMIT, 0, 1);  // nothing to spend
     int divisor;
     Allocate(tc, 30, &divisor);
+    MoveChosen();
     ASSERT_TRUE(Stops());
     StopSearch = false;
     SearchAborted = false;
@@ -192,8 +196,45 @@ TEST_F(TimeTest, SpentTimeStaysSpentUntilTheTimerIsRetired) {
     EXPECT_FALSE(StopSearch.load());
 }
 
+// A time that is up before the search has a move of its own stops nothing: the
+// search ends as soon as its first iteration is in, whether the time ran out
+// before (MoveChosen says so) or after (the timer stops it).
+TEST_F(TimeTest, SpentTimeWaitsForTheFirstChosenMove) {
+    ProtocolMode = MODE_UCI;
+    for (int moveTime : {0, 1}) {  // move times of 0 and 10 ms: up at once
+        TimeControl tc = Clock(NO_TIME_LIMIT, NO_TIME_LIMIT, 0, 0);
+        tc.moveTime = moveTime;
+        int divisor;
+        Allocate(tc, 30, &divisor);
+        SleepMs(30);  // the timer's polls find the time up
+        EXPECT_FALSE(StopSearch.load()) << moveTime;
+        EXPECT_FALSE(SearchAborted.load()) << moveTime;
+        EXPECT_TRUE(MoveChosen()) << moveTime;
+        EXPECT_TRUE(Stops()) << moveTime;
+        SearchEnded();
+        RetireTimers();
+        StopSearch = false;
+        SearchAborted = false;
+    }
+    // Nothing allotted is spent from the start; time left is not spent.
+    TimeControl empty = Clock(0, NO_TIME_LIMIT, 0, 0);
+    int divisor;
+    Allocate(empty, 30, &divisor);
+    EXPECT_TRUE(MoveChosen());
+    SearchEnded();
+    TimeControl plenty = Clock(30000, 30000, 0, 0);
+    Allocate(plenty, 30, &divisor);
+    EXPECT_FALSE(MoveChosen());
+    SearchEnded();
+    // A retired time is forgotten: a search that follows unclocked is not ended by it.
+    Allocate(empty, 30, &divisor);
+    RetireTimers();
+    EXPECT_FALSE(MoveChosen());
+    SearchEnded();
+}
+
 TEST_F(TimeTest, NoTimerForAnUntimedConsoleSearch) {
-    TimeControl tc = Clock(100, 720000, 0, 100);  // 1 cs allocated, but no timer
+    TimeControl tc = Clock(100, NO_TIME_LIMIT, 0, 100);  // 1 cs allocated, but no timer
     int divisor;
     Allocate(tc, 0, &divisor);
     SleepMs(100);
@@ -202,11 +243,12 @@ TEST_F(TimeTest, NoTimerForAnUntimedConsoleSearch) {
 
 TEST_F(TimeTest, EarlierTimerDoesNotStopTheNextSearch) {
     ProtocolMode = MODE_UCI;
-    TimeControl quick = Clock(100, 720000, 0, 100);  // would stop within a few ms
-    TimeControl slow = Clock(720000, 720000, 0, 1);
+    TimeControl quick = Clock(100, NO_TIME_LIMIT, 0, 100);  // would stop within a few ms
+    TimeControl slow = Clock(NO_TIME_LIMIT, NO_TIME_LIMIT, 0, 1);
     int divisor;
     Allocate(quick, 30, &divisor);
     Allocate(slow, 30, &divisor);
+    EXPECT_FALSE(MoveChosen());  // the quick one's spent time is not the next search's
     SleepMs(300);
     EXPECT_FALSE(StopSearch.load());
 }
@@ -215,12 +257,13 @@ TEST_F(TimeTest, EarlierTimerDoesNotStopTheNextSearch) {
 // not stop it, even though the stop flag it waits for was cleared again at once.
 TEST_F(TimeTest, RetiredTimerDoesNotStopAnUntimedSearch) {
     ProtocolMode = MODE_UCI;
-    TimeControl tc = Clock(720000, 720000, 0, 0);
+    TimeControl tc = Clock(NO_TIME_LIMIT, NO_TIME_LIMIT, 0, 0);
     tc.moveTime = 20;  // 200 ms
     int divisor;
     Allocate(tc, 30, &divisor);
     RetireTimers();
     StopSearch = false;  // the next search starts before the timer polls again
+    EXPECT_FALSE(MoveChosen());
     SleepMs(400);
     EXPECT_FALSE(StopSearch.load());
 }
