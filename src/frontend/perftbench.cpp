@@ -24,7 +24,8 @@ static const PerftRecord PERFT_POSITIONS[] = {
 };
 
 void RunPerftBenchmark() {
-    Out("Running benchmark. . .\n");
+    // The first record's line follows on the same line, as the benchmark has always printed it.
+    Out("Running benchmark. . .");
     uint64_t start = MonotonicMs();
     uint64_t total = 0;
     for (const PerftRecord& r : PERFT_POSITIONS) {

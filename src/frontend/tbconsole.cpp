@@ -67,7 +67,7 @@ static void ShowProgress(const std::string& name, int n, uint64_t wdlErrors, uin
                          uint64_t fenErrors) {
     static const char bar[] = "||||||||||||||||||||||||||||||||||||||||||||||||||||||||||||";
     ClearScreen();
-    Out("%s\n", name.c_str());
+    Out("%s", name.c_str());  // the bar's carriage return writes over it
     float fraction = float(n) / 2500000.0f;
     double f = fraction;
     int width = int(f * 60);
@@ -92,13 +92,13 @@ void TestSyzygy(PositionStack& ctx) {
         FILE* errorWdl = fopen((dir + "/ErrorWDL.txt").c_str(), "a");
         FILE* badFen = fopen((dir + "/BadFEN.txt").c_str(), "a");
         if (!in || !errorDtz || !errorWdl || !badFen) {
-            Out("File not found\n");
+            Out("File not found");
             exit(1);
         }
 
         // 2. A clean screen and the file's name.
         ClearScreen();
-        Out("%s\n", name.c_str());
+        Out("%s", name.c_str());
 
         // 3. Every line: FEN, expected DTZ, expected WDL.
         char line[255];

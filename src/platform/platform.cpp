@@ -67,6 +67,13 @@ bool ReadLine(std::string& line) {
     return true;
 }
 
+[[noreturn]] void EndForClosedOutput() {
+    fflush(nullptr);
+    // Not exit: the other threads are still running, and the static objects
+    // they use must not be destroyed under them.
+    _Exit(0);
+}
+
 static std::mutex outputLock;
 
 void OutRaw(const char* text, size_t len) {

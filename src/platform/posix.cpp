@@ -28,6 +28,10 @@
 // reports, instead of the signal ending the engine in the middle of a game.
 [[maybe_unused]] static const bool fileLimitIsAnError = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
+// A GUI that closes the engine's output would otherwise end it by the signal;
+// the writer sees EPIPE instead and ends the program with status 0.
+[[maybe_unused]] static const bool closedOutputIsAnError = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
 uint32_t NowMs() {
     timeval tv;
     gettimeofday(&tv, nullptr);
@@ -135,7 +139,8 @@ void WriteStdout(const char* text, size_t len) {
         ssize_t n = write(1, text, len);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;  // a closed pipe: nothing more can be said
+            if (errno == EPIPE) EndForClosedOutput();
+            return;  // another failure: the line is lost, the game goes on
         }
         text += n;
         len -= size_t(n);

@@ -14,6 +14,10 @@ long ReadStdin(char* buf, size_t n);
 // Writes all of text to standard output, as the system writes text.
 void WriteStdout(const char* text, size_t len);
 
+// Ends the program with status 0 once standard output has no reader: nobody
+// can hear the engine any more. Files being written are flushed first.
+[[noreturn]] void EndForClosedOutput();
+
 // Tables of this size and more are mappings of their own.
 constexpr uint64_t TABLE_PAGE = 2ULL << 20;
 

@@ -140,7 +140,12 @@ long ReadStdin(char* buf, size_t n) {
 static void WriteHandle(HANDLE h, const char* text, DWORD len) {
     while (len > 0) {
         DWORD put = 0;
-        if (!WriteFile(h, text, len, &put, nullptr) || put == 0) return;  // nobody is reading
+        if (!WriteFile(h, text, len, &put, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) EndForClosedOutput();
+            return;  // another failure: the line is lost, the game goes on
+        }
+        if (put == 0) return;
         text += put;
         len -= put;
     }

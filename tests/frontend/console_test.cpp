@@ -177,6 +177,7 @@ TEST(SlowConsole, PerftBenchmarkMatchesExpectedCounts) {
         records++;
     }
     EXPECT_EQ(records, 6);
+    EXPECT_NE(out.find("Running benchmark. . .Expected value:         119060324\n"), std::string::npos);
     EXPECT_NE(out.find("Total nodes:            1361558651\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Raw nodes/s:            "), std::string::npos);
     EXPECT_NE(out.find("Total elapsed time:     "), std::string::npos);

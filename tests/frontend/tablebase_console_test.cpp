@@ -62,7 +62,10 @@ TEST(ConsoleTablebases, SelfTestCountsErrors) {
     RunResult r = RunEngine("c\nsyzygy\nq\n", TablebaseIni());
     unsetenv("CORV_TESTSYZYGY_DIR");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Syzygy Test ended."), std::string::npos) << r.out;
+    // Each file's name stands without a line end: the next file's clear, and
+    // after the last one the closing line's own line end, follow it.
+    EXPECT_NE(r.out.find("/TestCase_01.txt\x1b[2J"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/TestCase_09.txt\nSyzygy Test ended."), std::string::npos) << r.out;
     auto read = [&](const char* name) {
         std::ifstream in(folder + "/" + name);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -76,7 +79,9 @@ TEST(ConsoleTablebases, SelfTestCountsErrors) {
     setenv("CORV_TESTSYZYGY_DIR", empty.c_str(), 1);
     RunResult missing = RunEngine("c\nsyzygy\nq\n", TablebaseIni());
     unsetenv("CORV_TESTSYZYGY_DIR");
-    EXPECT_NE(missing.out.find("File not found"), std::string::npos);
+    const std::string last = "File not found";  // the last words, without a line end
+    ASSERT_GE(missing.out.size(), last.size());
+    EXPECT_EQ(missing.out.substr(missing.out.size() - last.size()), last) << missing.out;
     EXPECT_EQ(missing.status, 1);
 }
 
