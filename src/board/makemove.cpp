@@ -250,6 +250,32 @@ uint64_t KeyAfter(const Position& p, Move m) {
     return k;
 }
 
+uint64_t PawnKeyAfter(const Position& p, Move m) {
+    // Any word is read safely, as by KeyAfter.
+    const int kind = MoveKind(m), from = MoveFrom(m) & 63, to = MoveTo(m) & 63;
+    const uint64_t* own = keyPiece[8 * p.blackToMove + PAWN];
+    const uint64_t* opp = keyPiece[8 * (p.blackToMove ^ 1) + PAWN];
+    const uint64_t k = p.pawnKey ^ keySide[0];
+    switch (kind) {
+        case KIND_SHORT_CASTLE:
+        case KIND_LONG_CASTLE:
+            return k;
+        case KIND_EN_PASSANT:
+            return k ^ own[from] ^ own[to] ^ opp[TurnSquare((to - 8) & 63)];
+        case KIND_PROMOTION:
+        case KIND_CAPTURE_PROMOTION:
+            // No pawn stands on the last rank to be taken.
+            return MovePromo(m) >= KNIGHT && MovePromo(m) <= QUEEN ? k ^ own[from] : p.pawnKey;
+        default: {
+            // A plain move or a capture; any other word makes no move.
+            const int piece = kind & ~KIND_CAPTURE;
+            if (kind > KIND_CAPTURE + KING || piece < PAWN || piece > KING) return p.pawnKey;
+            const uint64_t moved = piece == PAWN ? own[from] ^ own[to] : 0;
+            return k ^ moved ^ (PieceAt(p, to) == PAWN ? opp[TurnSquare(to)] : 0);
+        }
+    }
+}
+
 uint64_t NullKeyAfter(const Position& p) {
     return p.key ^ keyEnPassant[p.epFile] ^ keySide[0] ^ keyCastle[p.castle] ^
            keyCastle[TurnCastle(p.castle)];

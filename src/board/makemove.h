@@ -15,6 +15,9 @@ Position* MakeBoardMove(Position* p, Move m);
 // The key MakeMove gives the successor of p after m, without making it: for
 // loading the successor's table entry early.
 uint64_t KeyAfter(const Position& p, Move m);
+// The same for the pawn key: it changes only by the pawns m moves, takes or
+// promotes, and by the side term every move toggles.
+uint64_t PawnKeyAfter(const Position& p, Move m);
 
 // Writes p turned to the opponent without a move into p + 1 (the null move).
 Position* MakeNullMove(Position* p);

@@ -56,8 +56,12 @@ uint64_t PawnTableBytes(uint64_t count);
 void ClearPawnTable(PawnTable& t);
 void FreePawnTable(PawnTable& t);
 
-// The key of the pawn record of p: its pawn key without the side term.
-inline uint64_t PawnRecordKey(const Position& p) { return p.pawnKey ^ keySide[p.blackToMove & 1]; }
+// The key of the pawn record of a board with this pawn key and side to move:
+// the pawn key without its side term.
+inline uint64_t PawnRecordKey(uint64_t pawnKey, uint32_t blackToMove) {
+    return pawnKey ^ keySide[blackToMove & 1];
+}
+inline uint64_t PawnRecordKey(const Position& p) { return PawnRecordKey(p.pawnKey, p.blackToMove); }
 
 // The pawn record and the score record that key chooses (the tables must exist).
 inline PawnEntry* PawnSlot(const PawnTable& t, uint64_t key) { return t.entries + (key & (t.count - 1)); }

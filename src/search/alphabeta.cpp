@@ -11,34 +11,73 @@
 
 static inline bool IsMateBound(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
 
-// Starts loading what the child of key reads first: its table bucket and its
-// evaluation's score record.
-static inline void PrefetchChild(const SearchThread& ctx, uint64_t key) {
+// --- Loading a move ahead ---
+// What a child reads first (its table bucket, its score record and, when the
+// move changes the pawns, its pawn record) would miss the cache. Each make
+// names the move to be made after it, whose child then loads during this
+// one's search; Ahead remembers which child is loading, so none loads twice.
+// The null child loads at the node's start, beside the node's own bucket.
+struct Ahead {
+    Move loading;
+};
+
+// Starts loading the child of m (0: none) unless it is loading already.
+static inline void LoadChild(const SearchThread& ctx, const Position& p, Ahead& a, Move m) {
+    if (!m || m == a.loading) return;
+    a.loading = m;
+    const uint64_t key = KeyAfter(p, m);
     PrefetchTT(key);
     PrefetchEval(ctx.pawnTable, key);
+    const uint64_t record = PawnRecordKey(PawnKeyAfter(p, m), p.blackToMove ^ 1);
+    // The same pawns: the record the node's evaluation loaded.
+    if (record != PawnRecordKey(p)) PrefetchPawn(ctx.pawnTable, record);
 }
 
-// What m changes in the pawn record's key of p (0 when it neither moves nor
-// takes a pawn): the record key ignores the side to move, so the child's is
-// PawnRecordKey(p) ^ this. Any word is read safely, like KeyAfter.
-static inline uint64_t PawnRecordDelta(const Position& p, Move m) {
-    const int kind = MoveKind(m), from = MoveFrom(m) & 63, to = MoveTo(m) & 63;
-    const uint64_t* own = keyPiece[8 * p.blackToMove + PAWN];
-    const uint64_t* opp = keyPiece[8 * (p.blackToMove ^ 1) + PAWN];
-    if (kind == KIND_EN_PASSANT) return own[from] ^ own[to] ^ opp[TurnSquare((to - 8) & 63)];
-    if (kind == KIND_PROMOTION || kind == KIND_CAPTURE_PROMOTION) return own[from];
-    uint64_t d = kind == KIND_PAWN || kind == KIND_CAPTURE + PAWN ? own[from] ^ own[to] : 0;
-    if ((kind & KIND_CAPTURE) && kind <= KIND_CAPTURE + KING && PieceAt(p, to) == PAWN)
-        d ^= opp[TurnSquare(to)];
-    return d;
+// Makes m (loading its child if no make before started it) and starts
+// loading the child of next, the move to follow.
+static inline Position* MakeAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next) {
+    LoadChild(ctx, *pos, a, m);
+    LoadChild(ctx, *pos, a, next);
+    return MakeMove(pos, m);
 }
 
-// PrefetchChild for the child after m, with its pawn record when m changes it
-// (else the record is the node's own, loaded by its evaluation).
-static inline void PrefetchMove(const SearchThread& ctx, const Position& p, Move m) {
-    PrefetchChild(ctx, KeyAfter(p, m));
-    const uint64_t delta = PawnRecordDelta(p, m);
-    if (delta) PrefetchPawn(ctx.pawnTable, PawnRecordKey(p) ^ delta);
+// The same for the null move.
+static inline Position* MakeNullAhead(SearchThread& ctx, Position* pos, Ahead& a, Move next) {
+    LoadChild(ctx, *pos, a, next);
+    return MakeNullMove(pos);
+}
+
+// The node's own bucket, for the probe after the first steps, and the null
+// child's when the null move may be tried.
+static inline void LoadNode(const SearchThread& ctx, const Position& p, bool nullMove) {
+    PrefetchTT(p.key);
+    if (nullMove) {
+        const uint64_t key = NullKeyAfter(p);
+        PrefetchTT(key);
+        PrefetchEval(ctx.pawnTable, key);
+    }
+}
+
+// --- The conditions of the steps that read the static score or make a null
+// move, named once so that the loads ahead ask the same as the steps ---
+
+// 11.1 Reverse futility.
+static inline bool ReverseFutilityMayRun(bool inCheck, int alpha, int beta) {
+    return !inCheck && !IsMateBound(alpha) && !IsMateBound(beta);
+}
+// 11.2 Razoring.
+static inline bool RazoringMayRun(bool pvNode, bool inCheck, int beta) {
+    return !pvNode && !inCheck && !IsMateBound(beta);
+}
+// 10 and 11: the steps that read the static score.
+static inline bool StaticScoreWanted(int depth, bool pvNode, bool inCheck, int alpha, int beta) {
+    return depth <= 0 || (depth <= FUTILITY_DEPTH && (ReverseFutilityMayRun(inCheck, alpha, beta) ||
+                                                      RazoringMayRun(pvNode, inCheck, beta)));
+}
+// 12.1 Null move, but for the table's bound: pieces to avoid zugzwang with.
+static inline bool NullMoveMayRun(const Position& p, int depth, bool inCheck, int alpha, int beta) {
+    return depth > FUTILITY_DEPTH && !inCheck && !IsMateBound(alpha) && !IsMateBound(beta) &&
+           (Occupancy(p) & ~Pawns(p) & ~Kings(p));
 }
 
 // Child search of the move just made: a zero window first once a PV move is
@@ -84,8 +123,6 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     assert(ply >= 0 && ply <= MAX_AB_PLY + 1);
     assert(depth >= 0 && depth <= TT_MAX_STORE_DEPTH);
     Position* const pos = ctx.current;
-    // The table is probed below; its bucket loads while the checks run.
-    PrefetchTT(pos->key);
 
     // 1. Check status and the child record.
     const bool inCheck = Checkers(*pos) != 0;
@@ -115,19 +152,14 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // A zero window off the principal variation stays one.
     assert(pvNode || beta == alpha + 1);
 
-    // The static score, wherever a step below wants it: the quiescence at the
-    // horizon, and near it the futility steps (11) unless in check or in a
-    // mate window. The table rarely ends the node first, so it is computed
-    // while the bucket loads.
-    const bool wantEval = depth <= 0 || (depth <= FUTILITY_DEPTH && !inCheck && !IsMateBound(beta) &&
-                                         (!IsMateBound(alpha) || !pvNode));
-    const int eval = wantEval ? Evaluate(*pos, ctx.pawnTable) : 0;
+    Ahead ahead{0};
+    const bool nullMove = NullMoveMayRun(*pos, depth, inCheck, alpha, beta);
+    LoadNode(ctx, *pos, nullMove);
 
-    // A node that will try the null move (12.1, but for the table's bound)
-    // loads the null child's bucket beside its own.
-    if (depth > FUTILITY_DEPTH && !inCheck && !IsMateBound(alpha) && !IsMateBound(beta) &&
-        (Occupancy(*pos) & ~Pawns(*pos) & ~Kings(*pos)))
-        PrefetchChild(ctx, NullKeyAfter(*pos));
+    // The static score, wherever a step below wants it. The table rarely ends
+    // the node first, so it is computed while the bucket loads.
+    const bool wantEval = StaticScoreWanted(depth, pvNode, inCheck, alpha, beta);
+    const int eval = wantEval ? Evaluate(*pos, ctx.pawnTable) : 0;
 
     // 8. Transposition table: only an upper bound ends the node.
     uint64_t data = 0;
@@ -136,9 +168,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     const int ttBound = ttHit ? TTBound(data) : BOUND_NONE;
     Move ttMove = ttHit ? TTMove(data) : 0;
     if (ttHit && ttScore != TT_UNUSABLE && ttBound == BOUND_UPPER) return ttScore;
-    // The table move's child is probed first: its bucket loads during the
-    // static score, the null move and the legality test.
-    if (ttMove && depth > 0) PrefetchMove(ctx, *pos, ttMove);
+    // The table move's child is probed first: it loads during the steps
+    // before it and the null move's search.
+    if (depth > 0) LoadChild(ctx, *pos, ahead, ttMove);
 
     // 9. Tablebases (the setting is tested first so that this costs nothing when off).
     if (Syzygy && pos->rule50 == 0 && PopCount(Occupancy(*pos)) <= tbPieces) {
@@ -161,12 +193,12 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     bool futile = false;
     if (depth <= FUTILITY_DEPTH) {
         // 11.1 Reverse futility.
-        if (!IsMateBound(alpha) && !IsMateBound(beta) && !inCheck) {
+        if (ReverseFutilityMayRun(inCheck, alpha, beta)) {
             const int s = eval - FUTILITY_MARGIN * depth;
             if (s >= beta) return int16_t(s);
         }
         // 11.2 Razoring, and futility of the quiet moves when it fails (not in PV nodes).
-        if (!pvNode && !IsMateBound(beta) && !inCheck) {
+        if (RazoringMayRun(pvNode, inCheck, beta)) {
             const int v = alpha - RAZOR_MARGIN * depth;
             if (v > eval) {
                 const int q = Stopping() ? v - 1 : QSearchStand(ctx, 0, ply + 1, v - 1, v, eval);
@@ -177,9 +209,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     } else {
         // 12. Further from it, a null move or a shallower search first.
         // 12.1 Null move, when there are pieces to avoid zugzwang with.
-        if (!inCheck && !IsMateBound(alpha) && !IsMateBound(beta) && ttBound != BOUND_EXACT &&
-            (Occupancy(*pos) & ~Pawns(*pos) & ~Kings(*pos))) {
-            ctx.current = MakeNullMove(pos);
+        if (nullMove && ttBound != BOUND_EXACT) {
+            ctx.current = MakeNullAhead(ctx, pos, ahead, ttMove);
             child.length = 0;
             const int score =
                 -AlphaBeta(ctx, depth - NULL_MOVE_REDUCTION, ply + 1, -beta, -beta + 1, tbPieces, child);
@@ -207,7 +238,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // 13. The table move first.
     if (ttMove && MoveIsPseudoLegal(*pos, ttMove) && !MoveIsIllegal(*pos, ttMove)) {
         searched = true;
-        ctx.current = MakeMove(pos, ttMove);
+        ctx.current = MakeAhead(ctx, pos, ahead, ttMove, 0);
         child.length = 0;
         const int score = -AlphaBeta(ctx, depth - 1, ply + 1, -beta, -alpha, tbPieces, child);
         ctx.current = pos;
@@ -219,16 +250,14 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // 14. Captures and promotions, best ordering key first.
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateCaptures(*pos, list);
-    // One pick ahead: the next capture's bucket loads while this one is searched.
+    // Picked one ahead, so that the next capture's child loads during this one's search.
     Move next = end > list ? PickBestCapture(list, end) : 0;
-    if (next && next != ttMove) PrefetchMove(ctx, *pos, next);
     while (next) {
         const Move m = next;
         next = end > list ? PickBestCapture(list, end) : 0;
         if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
-        if (next) PrefetchMove(ctx, *pos, next);
         searched = true;
-        ctx.current = MakeMove(pos, m);
+        ctx.current = MakeAhead(ctx, pos, ahead, m, next);
         const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
         ctx.current = pos;
         if (Aborted()) return int16_t(alpha);
@@ -242,20 +271,10 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     int quietCount = 0;
     QuietPicker picker;
     StartQuietPick(ctx, ply, list, end, picker);
-    Move loading = 0;  // the move whose child's bucket is loading
     for (MoveEntry* cur = end - 1; cur >= list; cur--) {
         PickQuiet(ctx, ply, cur, list, picker);
         const Move m = cur->move;
-        if (m == ttMove) continue;
-        // The child probes the table first: its bucket loads during the
-        // search of the move before, or at least during the legality test,
-        // the copy and the check test.
-        if (!futile) {
-            if (m != loading) PrefetchMove(ctx, *pos, m);
-            loading = picker.next;
-            if (loading && loading != ttMove) PrefetchMove(ctx, *pos, loading);
-        }
-        if (MoveIsIllegal(*pos, m)) continue;
+        if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
         quietCount++;
         searched = true;
         // A futile node searches only the checks: the others count as made
@@ -264,7 +283,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
             CountNode();
             continue;
         }
-        ctx.current = MakeMove(pos, m);
+        // The picker's likely next move loads during this one's search; a
+        // futile node makes few of its moves and loads none ahead.
+        ctx.current = MakeAhead(ctx, pos, ahead, m, futile ? 0 : picker.next);
         const bool givesCheck = futile || Checkers(*ctx.current) != 0;
         int score;
         if (!inCheck && !givesCheck && depth >= LMR_MIN_DEPTH && quietCount >= LMR_MIN_QUIETS) {
