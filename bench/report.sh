@@ -3,15 +3,20 @@
 #   1. the bench signature;
 #   2. `corvanite bench` against the bench commands of Debian's stockfish and
 #      ethereal-chess, one thread each, in rounds that run the three at the
-#      same time (medians);
+#      same time, each pinned to its own core, the cores rotated between
+#      rounds so that no engine keeps a faster or a quieter core;
 #   3. the console perft benchmark against stockfish's "go perft" on the same
-#      six positions and depths, in interleaved rounds (medians);
+#      six positions and depths, in interleaved rounds, pinned and rotated
+#      the same way;
 #   4. the time to reach depths 14, 15 and 16 on a middlegame position with
 #      1, 2, 4 and 8 threads (median of the runs), and the speed-up.
+# Every figure of 2 and 3 is the median of the rounds with their spread
+# (lowest-highest), the ratios taken round by round.
 # Builds nothing.
 # Usage: bench/report.sh [path/to/corvanite] [rounds, default 3]
 # Environment: THREAD_RUNS (runs per thread count, default 3), DEPTH (16),
-#   PARTS (which of "bench perft threads" to run, default all three).
+#   PARTS (which of "bench perft threads" to run, default all three),
+#   CORES (the three cores of the pinned runs, default the last three).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/lib.sh"
@@ -28,47 +33,68 @@ eth=/usr/games/ethereal-chess
 for e in "$sf" "$eth"; do
     [ -x "$e" ] || { echo "missing $e (apt-get install stockfish ethereal-chess)" >&2; exit 1; }
 done
+command -v taskset >/dev/null || { echo "needs taskset (apt-get install util-linux)" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+n=$(nproc)
+cores=${CORES:-"$((n > 2 ? n - 3 : 0)) $((n > 1 ? n - 2 : 0)) $((n - 1))"}
+# shellcheck disable=SC2086
+set -- $cores
+[ $# -eq 3 ] || { echo "CORES names three cores, not: $cores" >&2; exit 1; }
+core0=$1 core1=$2 core2=$3
 
 Settings() { BenchSettings "$1" "$2" 256; }  # folder threads
 Now() { date +%s%N; }
+# The core of engine K (0, 1, 2) in round I: the three cores turned by one each round.
+Core() {  # I K
+    case $((($1 + $2) % 3)) in 0) echo "$core0" ;; 1) echo "$core1" ;; *) echo "$core2" ;; esac
+}
+# The numbers on standard input as "median (lowest-highest)".
+Spread() {
+    sort -g | awk '{v[NR] = $1} END {if (NR) printf "%s (%s-%s)\n", v[int((NR + 1) / 2)], v[1], v[NR]}'
+}
+# The ratio A / B with the given number of decimals, appended to FILE.
+Ratio() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN {printf "%.*f\n", d, a / b}' >>"$4"; }
 
 echo "engine: $bin"
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $n cores, load $(cut -d' ' -f1-3 /proc/loadavg); pinned runs on cores $cores"
 
 Settings "$tmp/one" 1
 
 # 1.-2. Search speed.
 if Wanted bench; then
-BenchCorv() { (cd "$tmp/one" && "$bin" bench) >"$tmp/c.txt" 2>&1
+BenchCorv() { (cd "$tmp/one" && taskset -c "$1" "$bin" bench) >"$tmp/c.txt" 2>&1
     BenchFigure Nodes/second "$tmp/c.txt" >>"$tmp/corv.nps"
     BenchFigure "Nodes searched" "$tmp/c.txt" >>"$tmp/corv.sig"; }
-BenchSf() { (cd "$tmp/one" && "$sf" bench 16 1 13) >"$tmp/s.txt" 2>&1
+BenchSf() { (cd "$tmp/one" && taskset -c "$1" "$sf" bench 16 1 13) >"$tmp/s.txt" 2>&1
     BenchFigure Nodes/second "$tmp/s.txt" >>"$tmp/sf.nps"; }
-BenchEth() { (cd "$tmp/one" && "$eth" bench 13 1 16) >"$tmp/e.txt" 2>&1
+BenchEth() { (cd "$tmp/one" && taskset -c "$1" "$eth" bench 13 1 16) >"$tmp/e.txt" 2>&1
     BenchFigure NPS "$tmp/e.txt" >>"$tmp/eth.nps"; }
 i=1
 while [ "$i" -le "$rounds" ]; do
     # The three at the same time, so that all see the same load of a shared
-    # machine; the one that starts first rotates.
+    # machine, each on its own core; the cores and the one started first rotate.
+    cc=$(Core "$i" 0) cs=$(Core "$i" 1) ce=$(Core "$i" 2)
     case $((i % 3)) in
-        1) BenchCorv & BenchSf & BenchEth & ;;
-        2) BenchEth & BenchCorv & BenchSf & ;;
-        0) BenchSf & BenchEth & BenchCorv & ;;
+        1) BenchCorv "$cc" & BenchSf "$cs" & BenchEth "$ce" & ;;
+        2) BenchEth "$ce" & BenchCorv "$cc" & BenchSf "$cs" & ;;
+        0) BenchSf "$cs" & BenchEth "$ce" & BenchCorv "$cc" & ;;
     esac
     wait
-    echo "bench round $i: corvanite $(tail -n 1 "$tmp/corv.nps")  stockfish $(tail -n 1 "$tmp/sf.nps")  ethereal-chess $(tail -n 1 "$tmp/eth.nps") nodes/s"
+    c=$(tail -n 1 "$tmp/corv.nps") s=$(tail -n 1 "$tmp/sf.nps") e=$(tail -n 1 "$tmp/eth.nps")
+    echo "bench round $i: corvanite $c (core $cc)  stockfish $s (core $cs)  ethereal-chess $e (core $ce) nodes/s"
+    Ratio "$c" "$s" 2 "$tmp/cs.ratio"
+    Ratio "$c" "$e" 2 "$tmp/ce.ratio"
     i=$((i + 1))
 done
 sig=$(sort -u "$tmp/corv.sig" | tr '\n' ' ')
-c=$(Median <"$tmp/corv.nps") s=$(Median <"$tmp/sf.nps") e=$(Median <"$tmp/eth.nps")
 echo
 echo "signature: Nodes searched: $sig"
-printf 'bench, one thread, median of %d rounds:\n' "$rounds"
-printf '  %-16s %10s nodes/s\n' corvanite "$c" stockfish "$s" ethereal-chess "$e"
-awk -v c="$c" -v s="$s" -v e="$e" 'BEGIN {
-    printf "  corvanite / stockfish:      %.2f\n  corvanite / ethereal-chess: %.2f\n", c / s, c / e }'
+printf 'bench, one thread, median (lowest-highest) of %d rounds:\n' "$rounds"
+printf '  %-28s %s nodes/s\n' corvanite "$(Spread <"$tmp/corv.nps")" stockfish "$(Spread <"$tmp/sf.nps")" \
+    ethereal-chess "$(Spread <"$tmp/eth.nps")"
+printf '  %-28s %s\n' "corvanite / stockfish" "$(Spread <"$tmp/cs.ratio")" \
+    "corvanite / ethereal-chess" "$(Spread <"$tmp/ce.ratio")"
 fi
 
 # 3. Perft.
@@ -81,22 +107,26 @@ positions="6 rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1
 5 r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
 echo "$positions" | while read -r d fen; do printf 'position fen %s\ngo perft %s\n' "$fen" "$d"; done >"$tmp/sf.in"
 echo quit >>"$tmp/sf.in"
-PerftCorv() { t0=$(Now); (cd "$tmp/one" && printf 'c\nperft\nq\n' | "$bin") >"$tmp/cp.txt" 2>&1; t1=$(Now)
+PerftCorv() { t0=$(Now); (cd "$tmp/one" && printf 'c\nperft\nq\n' | taskset -c "$1" "$bin") >"$tmp/cp.txt" 2>&1; t1=$(Now)
     echo $(((t1 - t0) / 1000000)) >>"$tmp/corv.ms"
     # Every count as expected.
     awk '/Expected value/ {e = $3} /Calculated value/ {n++; if ($3 != e) bad++} END {print n " counted, " bad + 0 " wrong"}' \
         "$tmp/cp.txt" >"$tmp/cp.check"; }
-PerftSf() { t0=$(Now); "$sf" <"$tmp/sf.in" >"$tmp/sp.txt" 2>&1; t1=$(Now); echo $(((t1 - t0) / 1000000)) >>"$tmp/sf.ms"; }
+PerftSf() { t0=$(Now); taskset -c "$1" "$sf" <"$tmp/sf.in" >"$tmp/sp.txt" 2>&1; t1=$(Now)
+    echo $(((t1 - t0) / 1000000)) >>"$tmp/sf.ms"; }
 i=1
 while [ "$i" -le "$rounds" ]; do
-    if [ $((i % 2)) -eq 1 ]; then PerftCorv; PerftSf; else PerftSf; PerftCorv; fi
-    echo "perft round $i: corvanite $(tail -n 1 "$tmp/corv.ms") ms ($(cat "$tmp/cp.check"))  stockfish $(tail -n 1 "$tmp/sf.ms") ms"
+    cc=$(Core "$i" 0) cs=$(Core "$i" 1)
+    if [ $((i % 2)) -eq 1 ]; then PerftCorv "$cc"; PerftSf "$cs"; else PerftSf "$cs"; PerftCorv "$cc"; fi
+    c=$(tail -n 1 "$tmp/corv.ms") s=$(tail -n 1 "$tmp/sf.ms")
+    echo "perft round $i: corvanite $c ms (core $cc, $(cat "$tmp/cp.check"))  stockfish $s ms (core $cs)"
+    Ratio "$c" "$s" 3 "$tmp/p.ratio"
     i=$((i + 1))
 done
-cp=$(Median <"$tmp/corv.ms") sp=$(Median <"$tmp/sf.ms")
 echo
-printf 'perft benchmark, median of %d rounds: corvanite %d ms, stockfish go perft %d ms, ratio %.2f\n' \
-    "$rounds" "$cp" "$sp" "$(awk -v a="$cp" -v b="$sp" 'BEGIN {print a / b}')"
+printf 'perft benchmark, median (lowest-highest) of %d rounds:\n' "$rounds"
+printf '  %-28s %s ms\n' corvanite "$(Spread <"$tmp/corv.ms")" "stockfish go perft" "$(Spread <"$tmp/sf.ms")"
+printf '  %-28s %s\n' "corvanite / stockfish time" "$(Spread <"$tmp/p.ratio")"
 fi
 
 # 4. Threads: the time column of the info line of each depth.
