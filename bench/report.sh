@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The speed figures of the README in one run, side by side with the peers:
+# The speed figures of docs/measurements.md in one run, side by side with the peers:
 #   1. the bench signature;
 #   2. `corvanite bench` against the bench commands of Debian's stockfish and
 #      ethereal-chess, one thread each, in rounds that run the three at the
