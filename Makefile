@@ -93,7 +93,7 @@ bench: engine ## the bench signature of build/corvanite
 	cd build && ./corvanite bench
 
 # Every folder a target here builds in, and the release set.
-BUILD_DIRS = build build-asan build-tsan build-pgo build-pgo-* build-fuzz build-clang build-windows \
+BUILD_DIRS = build build-asan build-tsan build-pgo build-pgo-* build-fuzz build-clang build-windows build-web \
   build-release $(foreach t,arm64 armv7 i686 s390x,build-$(t) build-$(t)-suite) dist
 
 clean: ## remove every build folder and dist/
@@ -196,3 +196,17 @@ s390x: ## build-s390x/corvanite for big-endian s390x Linux (a check build)
 s390x-test: s390x engine ## the big-endian build and suite under qemu
 	tests/port/run.sh linux-s390x build-s390x/corvanite
 	@JOBS=$(JOBS) scripts/cross_suite.sh linux-s390x build-s390x-suite
+
+# The browser edition: the engine as WebAssembly (Debian's emscripten), the
+# page and the npm package (web/build.sh). The page needs two headers from its
+# server (README); web-serve sends them.
+WEB_NEEDS = emcc=emscripten node=nodejs npm=npm
+.PHONY: web web-serve web-test
+
+web: ## the engine as WebAssembly and its page in dist/web/
+	@scripts/need.sh engine $(WEB_NEEDS)
+	@web/build.sh $(JOBS)
+
+web-test: web ## the browser edition under node and in headless Chromium
+	@scripts/need.sh chromium=chromium
+	cd web && node --test test/*.test.mjs

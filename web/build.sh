@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the browser edition: the engine with Debian's emscripten in build-web/,
+# then dist/web/ (the engine, the page, the shipped settings).
+#   web/build.sh [JOBS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${1:-2}
+
+# Debian's emscripten finds its acorn parser only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCORV_TESTS=OFF \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web -j "$jobs" --target corvanite
+
+mkdir -p dist/web
+cp build-web/corvanite.js build-web/corvanite.wasm build-web/corvanite.worker.js corvanite.ini dist/web/
+echo "web: dist/web/"
