@@ -12,6 +12,11 @@ cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCORV_TES
       -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web -j "$jobs" --target corvanite
 
+# The page's libraries and the tests' tools, as package-lock.json pins them.
+if [ ! web/node_modules/.package-lock.json -nt web/package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
 mkdir -p dist/web
 cp build-web/corvanite.js build-web/corvanite.wasm build-web/corvanite.worker.js corvanite.ini dist/web/
 echo "web: dist/web/"
