@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/system.h"
 
@@ -38,19 +39,47 @@ static long ReadInput() {
     return long(n);
 }
 
+// Keeps what a line holds, up to the bound and a carriage return; false when
+// it is over that or its memory cannot be had, and then the line is given up.
+static bool KeepLineBytes(std::string& line, const char* text, size_t n) {
+    if (n > MAX_LINE_BYTES + 1 - line.size()) return false;
+    try {
+        line.append(text, n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// A refused line: said so, and its memory given back.
+static void RefuseLine(std::string& line) {
+    std::string().swap(line);
+    Out("#DEBUG: line longer than %i bytes ignored\n", int(MAX_LINE_BYTES));
+}
+
 bool ReadLine(std::string& line) {
     std::lock_guard<std::mutex> guard(inputLock);
-    line.clear();
+    // The caller's buffer keeps no more than an ordinary line needs.
+    if (line.capacity() > LINE_KEEP_BYTES)
+        std::string().swap(line);
+    else
+        line.clear();
+    bool refused = false;  // the line has passed the bound: the rest of it is skipped
     for (;;) {
         for (size_t i = inputStart; i < inputEnd; i++) {
-            if (inputBuffer[i] == '\n') {
-                line.append(inputBuffer + inputStart, i - inputStart);
-                inputStart = i + 1;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                return true;
+            if (inputBuffer[i] != '\n') continue;
+            if (!refused) refused = !KeepLineBytes(line, inputBuffer + inputStart, i - inputStart);
+            inputStart = i + 1;
+            if (!refused && !line.empty() && line.back() == '\r') line.pop_back();
+            if (refused || line.size() > MAX_LINE_BYTES) {
+                RefuseLine(line);
+                refused = false;
+                i = inputStart - 1;
+                continue;
             }
+            return true;
         }
-        line.append(inputBuffer + inputStart, inputEnd - inputStart);
+        if (!refused) refused = !KeepLineBytes(line, inputBuffer + inputStart, inputEnd - inputStart);
         inputStart = inputEnd = 0;
         if (inputClosed) break;
         long n = ReadInput();
@@ -62,9 +91,9 @@ bool ReadLine(std::string& line) {
         inputEnd = size_t(n);
     }
     // A last line without a line end still counts; after it, the end of input.
-    if (line.empty()) return false;
-    if (line.back() == '\r') line.pop_back();
-    return true;
+    if (!refused && !line.empty() && line.back() == '\r') line.pop_back();
+    if (refused || line.size() > MAX_LINE_BYTES) RefuseLine(line);
+    return !line.empty();
 }
 
 [[noreturn]] void EndForClosedOutput() {

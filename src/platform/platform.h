@@ -62,9 +62,17 @@ extern constinit thread_local int threadSlot;
 inline int ThreadSlot() { return threadSlot; }
 #endif
 
-// Reads one whole line of standard input of any length, without its line end
-// ("\n" or "\r\n"). Returns false at the end of input. Safe to call from
-// different threads one after the other.
+// The longest line read: far above any real command (a "position" line with
+// the moves of the longest game the engine keeps is some 5 KB).
+constexpr size_t MAX_LINE_BYTES = size_t(1) << 20;
+// A line buffer that has grown past this gives its memory back.
+constexpr size_t LINE_KEEP_BYTES = size_t(64) << 10;
+
+// Reads one whole line of standard input, without its line end ("\n" or
+// "\r\n"). A line longer than MAX_LINE_BYTES (or one whose memory cannot be
+// had) is skipped with a message and the next one read, so no command sees
+// it. Returns false at the end of input. Safe to call from different threads
+// one after the other.
 bool ReadLine(std::string& line);
 
 // Restarts the line reader on len bytes of text in place of standard input,

@@ -35,6 +35,8 @@ class EngineSession {
     const std::string& Output() const { return out_; }
     // Waits for the exit; returns the status or -1 on timeout (then kills it).
     int Wait(double timeoutSeconds = 30);
+    // The process started (the engine once a shell has exec'd it); -1 once it has ended.
+    int Pid() const { return pid_; }
     std::string folder;  // the engine's working directory
 
    private:
