@@ -1,6 +1,8 @@
-// The evaluation as it was written before it was tuned for speed: two passes
-// over the same code, the second on a flipped copy, with no caches. The tests
-// hold the engine's evaluation to it term by term.
+// The reference evaluation: two passes over the same code, the second on a
+// flipped copy, with no caches, each term written as plainly as its rule
+// reads. The tests hold the engine's evaluation to it term by term. It
+// changes when the evaluation's behaviour changes, never for speed, and it
+// does not copy the engine's code (a copy would share its faults).
 #include "eval_reference.h"
 
 #include "board/attacks.h"
@@ -21,17 +23,20 @@ struct Score {
     }
 };
 
-// Pressure of the own men on the enemy king zone. The weight indexes the
-// king-safety table; attackers (shown as "KS AttCount") is the number of own
-// men that add anything to the weight, each counted once whatever it adds.
+// Pressure of the own men on the enemy king zone: the weight, which indexes
+// the king-safety table, and the own men that add to it ("KS AttCount").
 struct Attack {
     int weight = 0;
     int attackers = 0;
-    void Add(int perTarget, int targets) {
-        weight += perTarget * targets;
-        attackers += targets != 0;
-    }
 };
+
+// A man with targets in the enemy king zone adds perTarget for each and
+// counts once as an attacker.
+void AddAttacker(Attack& a, int perTarget, int targets) {
+    if (targets == 0) return;
+    a.weight += perTarget * targets;
+    a.attackers++;
+}
 
 // The pawn-structure results that the pawn table caches.
 struct PawnInfo {
@@ -48,40 +53,73 @@ inline int Clamp8(int n) { return n < 8 ? n : 8; }
 // The king's square; a missing king reads as h8 rather than as garbage.
 inline int KingSquare(uint64_t king) { return Lsb(king | Bit(H8)); }
 
-// Pawn-structure terms of the own pawns (the cached part of a pass).
-PawnInfo PawnStructure(uint64_t ownPawns, uint64_t enemyPawns, uint64_t ownSpan, int16_t* slot) {
+// Whether set holds a pawn on (file, rank); off the board never.
+bool PawnOn(uint64_t set, int file, int rank) {
+    return file >= 0 && file < 8 && rank >= 0 && rank < 8 && (set & Bit(8 * rank + file));
+}
+
+// Whether set holds a pawn on file at a rank from lo to hi (inclusive).
+bool PawnOnFile(uint64_t set, int file, int lo, int hi) {
+    for (int r = lo; r <= hi; r++)
+        if (PawnOn(set, file, r)) return true;
+    return false;
+}
+
+// Pawn-structure terms of the own pawns (the cached part of a pass), square
+// by square as the rules read; own pawns move up, enemy pawns down.
+PawnInfo PawnStructure(uint64_t ownPawns, uint64_t enemyPawns, int16_t* slot) {
     Score s{0, slot};
     PawnInfo info{0, 0, 0};
-    int count = 0;
-    for (uint64_t b = ownPawns; b; b &= b - 1) {
-        const int sq = Lsb(b);
+    int count = 0, pawnCount = 0;
+    for (int sq = 0; sq < 64; sq++) {
+        if (!(ownPawns & Bit(sq))) continue;
+        const int f = sq % 8, r = sq / 8;
+        pawnCount++;
         s.Add(S_PAWN_MATERIAL, PAWN_VALUE);
         s.Add(S_PAWN_PST, PAWN_PST[Mirror(sq)]);
-        if (!(PASSED_SPAN[sq] & enemyPawns) || Rank(sq) == 6) {
-            s.Add(S_PASSED, PASSED_BONUS[Rank(sq)]);
+        // Passed: no enemy pawn ahead on this or a neighbouring file, up to
+        // the seventh rank; every pawn on the seventh is.
+        bool blocked = false;
+        for (int df = -1; df <= 1; df++) blocked |= PawnOnFile(enemyPawns, f + df, r + 1, 6);
+        if (!blocked || r == 6) {
+            s.Add(S_PASSED, PASSED_BONUS[r]);
             info.passed |= Bit(sq);
         }
-        const bool isolated = !(AdjacentFiles(sq) & ownPawns);
+        const bool isolated = !PawnOnFile(ownPawns, f - 1, 0, 7) && !PawnOnFile(ownPawns, f + 1, 0, 7);
         if (isolated) s.Add(S_ISOLATED, ISOLATED_PAWN);
-        // This pawn and those ahead of it on its file: the rearmost pays most.
-        const int n = PopCount(ownPawns & FileMask(sq) & ~(Bit(sq) - 1));
+        int n = 0;
+        for (int rr = r; rr < 8; rr++) n += PawnOn(ownPawns, f, rr);
         if (n > 1) s.Add(S_DOUBLED, DOUBLED_PAWN * n);
         if (!(isolated && n > 1)) count++;
     }
     if (ownPawns) {
         // Backward: on rank 2 or 3, no enemy pawn ahead on the file, the stop
-        // square hit by an enemy pawn and out of reach of the own pawns.
-        const uint64_t enemyAhead = FillDown(enemyPawns >> 8);
-        const uint64_t weakStops = DownAttacks(enemyPawns) & ~ownSpan;
-        const int backward = PopCount(ownPawns & RANK_2_3 & ~enemyAhead & (weakStops >> 8));
+        // square hit by an enemy pawn and no own pawn behind it on a
+        // neighbouring file to defend it now or after advancing.
+        int backward = 0;
+        for (int r = 1; r <= 2; r++) {
+            for (int f = 0; f < 8; f++) {
+                if (!PawnOn(ownPawns, f, r) || PawnOnFile(enemyPawns, f, r + 1, 7)) continue;
+                const bool hit = PawnOn(enemyPawns, f - 1, r + 2) || PawnOn(enemyPawns, f + 1, r + 2);
+                const bool covered = PawnOnFile(ownPawns, f - 1, 0, r) || PawnOnFile(ownPawns, f + 1, 0, r);
+                backward += hit && !covered;
+            }
+        }
         if (backward) s.Add(S_BACKWARD, BACKWARD_PAWN * backward);
 
-        const uint64_t filled = FillDown(ownPawns);
-        s.Add(S_DISPERSION, DISPERSION * PopCount(((filled << 1) ^ filled) & NOT_FILE_A));
+        // Dispersion: with each file filled down from its highest own pawn,
+        // the neighbouring squares of a rank of which exactly one is filled.
+        int edges = 0;
+        for (int r = 0; r < 8; r++)
+            for (int f = 1; f < 8; f++)
+                edges += PawnOnFile(ownPawns, f - 1, r, 7) != PawnOnFile(ownPawns, f, r, 7);
+        s.Add(S_DISPERSION, DISPERSION * edges);
 
-        const unsigned files = FilesOf(ownPawns);
-        const int islands = PopCount(files & ~(files << 1));
-        const int d = ISLAND_WEIGHT * islands * islands - PopCount(ownPawns);
+        // Distortion: the groups of neighbouring files with own pawns.
+        int islands = 0;
+        for (int f = 0; f < 8; f++)
+            islands += PawnOnFile(ownPawns, f, 0, 7) && (f == 0 || !PawnOnFile(ownPawns, f - 1, 0, 7));
+        const int d = ISLAND_WEIGHT * islands * islands - pawnCount;
         s.Add(S_DISTORTION, -(d < 0 ? -d : d));
     }
     info.score = int16_t(s.total);
@@ -113,7 +151,7 @@ int EvaluateSide(const Position& p, int pc, int16_t* slot) {
     const uint64_t notOwn = ~own;
 
     // 1. Pawn structure.
-    const PawnInfo pawn = PawnStructure(ownPawns, enemyPawns, ownSpan, slot);
+    const PawnInfo pawn = PawnStructure(ownPawns, enemyPawns, slot);
     s.total += pawn.score;
 
     // 2. Own pawns near either king. Pawns on the back ranks attack nothing.
@@ -151,7 +189,7 @@ int EvaluateSide(const Position& p, int pc, int16_t* slot) {
         const uint64_t targets = knightAttacks[sq] & notOwn;
         s.Add(S_KNIGHT_MOBILITY,
               KNIGHT_MOBILITY * PopCount(targets & ~enemyPawnAttacks) + KNIGHT_MOBILITY_OFFSET);
-        attack.Add(KNIGHT_ATTACK, PopCount(targets & enemyZone));
+        AddAttacker(attack, KNIGHT_ATTACK, PopCount(targets & enemyZone));
     }
 
     // 6. Bishops, then their colour terms.
@@ -167,7 +205,7 @@ int EvaluateSide(const Position& p, int pc, int16_t* slot) {
         const uint64_t targets = BishopAttacks(sq, pawns) & notOwn;
         s.Add(S_BISHOP_MOBILITY,
               BISHOP_MOBILITY * PopCount(targets & ~enemyPawnAttacks) + BISHOP_MOBILITY_OFFSET);
-        attack.Add(BISHOP_ATTACK, PopCount(targets & enemyZone));
+        AddAttacker(attack, BISHOP_ATTACK, PopCount(targets & enemyZone));
     }
     const int bishopCount = PopCount(ownBishops);
     if (bishopCount == 2) {
@@ -208,7 +246,7 @@ int EvaluateSide(const Position& p, int pc, int16_t* slot) {
         const uint64_t targets = RookAttacks(sq, pawns) & notOwn;
         const int m = PopCount(targets & ~enemyPawnAttacks) - ROOK_MOBILITY_CENTRE;
         s.Add(S_ROOK_MOBILITY, (pc <= ENDGAME_PIECES ? ROOK_MOBILITY_ENDGAME : ROOK_MOBILITY) * m);
-        attack.Add(ROOK_ATTACK, PopCount(targets & enemyZone));
+        AddAttacker(attack, ROOK_ATTACK, PopCount(targets & enemyZone));
     }
 
     // 8. Queens.
@@ -219,7 +257,7 @@ int EvaluateSide(const Position& p, int pc, int16_t* slot) {
         const uint64_t targets = QueenAttacks(sq, pawns) & notOwn;
         const int m = PopCount(targets & ~enemyPawnAttacks) - QUEEN_MOBILITY_CENTRE;
         s.Add(S_QUEEN_MOBILITY, (pc <= ENDGAME_PIECES ? QUEEN_MOBILITY_ENDGAME : QUEEN_MOBILITY) * m);
-        attack.Add(QUEEN_ATTACK, PopCount(targets & enemyZone));
+        AddAttacker(attack, QUEEN_ATTACK, PopCount(targets & enemyZone));
     }
 
     // 9. King, tapered between the two tables by the pieces left.

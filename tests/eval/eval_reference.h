@@ -1,4 +1,6 @@
-// The evaluation in its first, plain form: the oracle of the equivalence test.
+// The reference evaluation, the oracle of the equivalence test: each term as
+// plainly as its rule reads. It changes with the evaluation's behaviour, never
+// for speed, and never copies the engine's code.
 #pragma once
 #include <cstdint>
 
