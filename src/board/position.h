@@ -67,13 +67,16 @@ inline int PieceAt(const Position& p, int sq) {
 inline int Lsb(uint64_t b) { return __builtin_ctzll(b); }
 inline int PopCount(uint64_t b) { return __builtin_popcountll(b); }
 
+// A set of squares as the other side sees it: the ranks mirrored, one byte a rank.
+inline uint64_t TurnSet(uint64_t squares) { return __builtin_bswap64(squares); }
+
 // Writes the planes of a board as its side to move sees it (its men, the three
 // type bits) into q as the other side sees them: ranks mirrored, sides swapped.
 inline void TurnPlanes(Position& q, uint64_t stm, uint64_t b0, uint64_t b1, uint64_t b2) {
-    q.stm = __builtin_bswap64((b0 | b1 | b2) ^ stm);
-    q.typeBit0 = __builtin_bswap64(b0);
-    q.typeBit1 = __builtin_bswap64(b1);
-    q.typeBit2 = __builtin_bswap64(b2);
+    q.stm = TurnSet((b0 | b1 | b2) ^ stm);
+    q.typeBit0 = TurnSet(b0);
+    q.typeBit1 = TurnSet(b1);
+    q.typeBit2 = TurnSet(b2);
 }
 
 // Toggles the type planes of a piece code on the given squares.

@@ -314,7 +314,7 @@ inline __attribute__((always_inline)) int PawnTerms(const View& v, const Shared&
 
 // Own pass minus the opponent's pass, plus the move bonus.
 template <bool Record>
-int16_t EvaluateBoth(const Position& p, PawnTable& table) {
+int16_t EvaluateBoth(const Position& p, EvalCache& cache) {
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
     // One pawn record serves a placing of the pawns with either side to move:
     // it is kept in White's view and found by the pawn key without its side
@@ -360,19 +360,19 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
 
     // The opponent's view: every set turned, the spans exchanged.
     View w;
-    w.own = __builtin_bswap64(enemy);
-    w.pawns = __builtin_bswap64(pawns);
-    w.ownPawns = __builtin_bswap64(v.enemyPawns);
-    w.enemyPawns = __builtin_bswap64(v.ownPawns);
-    w.knights = __builtin_bswap64(Knights(p) & enemy);
-    w.bishops = __builtin_bswap64(Bishops(p) & enemy);
-    w.rooks = __builtin_bswap64(rooks & enemy);
-    w.queens = __builtin_bswap64(queens & enemy);
-    w.enemyPawnAttacks = __builtin_bswap64(UpAttacks(v.ownPawns));
-    w.ownSpan = __builtin_bswap64(v.enemySpan);
-    w.enemySpan = __builtin_bswap64(v.ownSpan);
-    w.ownKing = KingSquare(__builtin_bswap64(kings & enemy));
-    w.enemyKing = KingSquare(__builtin_bswap64(kings & own));
+    w.own = TurnSet(enemy);
+    w.pawns = TurnSet(pawns);
+    w.ownPawns = TurnSet(v.enemyPawns);
+    w.enemyPawns = TurnSet(v.ownPawns);
+    w.knights = TurnSet(Knights(p) & enemy);
+    w.bishops = TurnSet(Bishops(p) & enemy);
+    w.rooks = TurnSet(rooks & enemy);
+    w.queens = TurnSet(queens & enemy);
+    w.enemyPawnAttacks = TurnSet(UpAttacks(v.ownPawns));
+    w.ownSpan = TurnSet(v.enemySpan);
+    w.enemySpan = TurnSet(v.ownSpan);
+    w.ownKing = KingSquare(TurnSet(kings & enemy));
+    w.enemyKing = KingSquare(TurnSet(kings & own));
     w.ownPawnCount = v.enemyPawnCount;
     w.enemyPawnCount = v.ownPawnCount;
     const int enemyPieces = PieceTerms<Record>(w, sh, evalBreakdown.slot[1]);
@@ -381,10 +381,10 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
     // breakdown always computes it, so that it can show every term.
     const View& white = black ? w : v;
     PawnInfo ownPawn, enemyPawn;
-    const PawnEntry* e = Record ? nullptr : ProbePawn(table, recordKey, white.ownPawns, white.enemyPawns);
+    const PawnEntry* e = Record ? nullptr : ProbePawn(cache, recordKey, white.ownPawns, white.enemyPawns);
     if (e) {
         const PawnInfo whiteInfo{e->score[0], e->passed & e->whitePawns, e->count[0], e->weakness[0]};
-        const PawnInfo blackInfo{e->score[1], __builtin_bswap64(e->passed & e->blackPawns), e->count[1],
+        const PawnInfo blackInfo{e->score[1], TurnSet(e->passed & e->blackPawns), e->count[1],
                                  e->weakness[1]};
         ownPawn = black ? blackInfo : whiteInfo;
         enemyPawn = black ? whiteInfo : blackInfo;
@@ -393,10 +393,10 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
         enemyPawn = PawnStructure<Record>(w.ownPawns, w.enemyPawns, w.ownSpan, evalBreakdown.slot[1]);
         const PawnInfo& wi = black ? enemyPawn : ownPawn;
         const PawnInfo& bi = black ? ownPawn : enemyPawn;
-        StorePawn(table, recordKey,
+        StorePawn(cache, recordKey,
                   PawnEntry{white.ownPawns,
                             white.enemyPawns,
-                            wi.passed | __builtin_bswap64(bi.passed),
+                            wi.passed | TurnSet(bi.passed),
                             {int16_t(wi.score), int16_t(bi.score)},
                             {uint8_t(wi.count), uint8_t(bi.count)},
                             {int8_t(wi.weakness), int8_t(bi.weakness)}});
@@ -409,17 +409,17 @@ int16_t EvaluateBoth(const Position& p, PawnTable& table) {
 }  // namespace
 
 // Score of p for the side to move.
-int16_t Evaluate(const Position& p, PawnTable& pawns) {
+int16_t Evaluate(const Position& p, EvalCache& cache) {
     // The same men, seen before: their score. A zeroed record (no men) never matches a board.
-    EvalEntry* e = pawns.evals ? EvalSlot(pawns, p.key) : nullptr;
-    PrefetchPawn(pawns, PawnRecordKey(p));
+    ScoreEntry* e = cache.scores ? ScoreSlot(cache, p.key) : nullptr;
+    PrefetchPawn(cache, PawnRecordKey(p));
     if (e && e->stm == p.stm && e->typeBit0 == p.typeBit0 && e->typeBit1 == p.typeBit1 &&
         e->typeBit2 == p.typeBit2 && Occupancy(p))
         return e->score;
-    const int16_t score = EvaluateBoth<false>(p, pawns);
-    if (e) *e = EvalEntry{p.stm, p.typeBit0, p.typeBit1, p.typeBit2, score};
+    const int16_t score = EvaluateBoth<false>(p, cache);
+    if (e) *e = ScoreEntry{p.stm, p.typeBit0, p.typeBit1, p.typeBit2, score};
     return score;
 }
 
 // The same score, with every term written into evalBreakdown.
-int16_t EvaluateWithBreakdown(const Position& p, PawnTable& pawns) { return EvaluateBoth<true>(p, pawns); }
+int16_t EvaluateWithBreakdown(const Position& p, EvalCache& cache) { return EvaluateBoth<true>(p, cache); }

@@ -6,10 +6,12 @@
 #include "eval/pawntable.h"
 
 // Score of p for the side to move.
-int16_t Evaluate(const Position& p, PawnTable& pawns);
+int16_t Evaluate(const Position& p, EvalCache& cache);
 
-// Breakdown slots, one per printed term, in the order of the pass. Every term
-// of a pass lands in exactly one slot; the two unused slots stay 0.
+// Breakdown slots, one per printed term, grouped by the man that scores it
+// (pawns and the pawn terms, knights, bishops, rooks, queens, the king); the
+// pass adds to them in its own order. Every term of a pass lands in exactly
+// one slot; the two unused slots stay 0.
 // S_ATTACK_COUNT counts the own men that add to the king attack weight and
 // S_ATTACK_WEIGHT is that weight (before it is held at the king-safety table's
 // last entry); neither is a term.
@@ -69,7 +71,7 @@ struct EvalBreakdown {
 extern EvalBreakdown evalBreakdown;
 
 // Evaluate that also fills evalBreakdown (the same code, compiled with recording on).
-int16_t EvaluateWithBreakdown(const Position& p, PawnTable& pawns);
+int16_t EvaluateWithBreakdown(const Position& p, EvalCache& cache);
 
 // Prints the two breakdown tables.
 void PrintEvalBreakdown();

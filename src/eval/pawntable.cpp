@@ -12,26 +12,26 @@ uint64_t PawnTableBytes(uint64_t count) {
     // alignment, a smaller one a malloc block with 64 bytes more.
     constexpr uint64_t MAPPING = 2ULL << 20;
     const uint64_t bytes = count * sizeof(PawnEntry);
-    return bytes + (bytes >= MAPPING ? MAPPING : 64) + EVAL_CACHE_COUNT * sizeof(EvalEntry) + 64;
+    return bytes + (bytes >= MAPPING ? MAPPING : 64) + SCORE_RECORDS * sizeof(ScoreEntry) + 64;
 }
 
-int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber,
+int AllocatePawnTable(EvalCache& cache, uint64_t count, int megabytes, bool announce, int threadNumber,
                       uint64_t spareBytes) {
-    FreePawnTable(t);
-    TableMemory evalBlock;
-    t.evals = static_cast<EvalEntry*>(AllocateTable(EVAL_CACHE_COUNT * sizeof(EvalEntry), &evalBlock));
-    t.evalBlock = evalBlock.base;
-    t.evalBytes = evalBlock.bytes;
+    FreePawnTable(cache);
+    TableMemory scoreMemory;
+    cache.scores = static_cast<ScoreEntry*>(AllocateTable(SCORE_RECORDS * sizeof(ScoreEntry), &scoreMemory));
+    cache.scoreBlock = scoreMemory.base;
+    cache.scoreBytes = scoreMemory.bytes;
     uint64_t minimum = count < PAWN_MIN_COUNT ? count : PAWN_MIN_COUNT;
     for (uint64_t n = count; n >= minimum && n > 0; n >>= 1) {
         uint64_t bytes = n <= tableAllocLimit / sizeof(PawnEntry) ? n * sizeof(PawnEntry) : 0;
         TableMemory block;
         void* mem = AllocateTable(bytes, &block, spareBytes);
         if (mem) {
-            t.block = block.base;
-            t.blockBytes = block.bytes;
-            t.entries = static_cast<PawnEntry*>(mem);
-            t.count = n;
+            cache.pawnBlock = block.base;
+            cache.pawnBytes = block.bytes;
+            cache.pawns = static_cast<PawnEntry*>(mem);
+            cache.pawnCount = n;
             if (n == count) {
                 if (announce)
                     Out("Allocated %i MB for the HashPawn Table for Thread %i\n", megabytes, threadNumber);
@@ -47,21 +47,21 @@ int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce
     return 0;
 }
 
-void ClearPawnTable(PawnTable& t) {
-    if (t.entries) memset(static_cast<void*>(t.entries), 0, size_t(t.count) * sizeof(PawnEntry));
-    if (t.evals) memset(static_cast<void*>(t.evals), 0, size_t(EVAL_CACHE_COUNT) * sizeof(EvalEntry));
+void ClearPawnTable(EvalCache& cache) {
+    if (cache.pawns) memset(static_cast<void*>(cache.pawns), 0, size_t(cache.pawnCount) * sizeof(PawnEntry));
+    if (cache.scores) memset(static_cast<void*>(cache.scores), 0, size_t(SCORE_RECORDS) * sizeof(ScoreEntry));
 }
 
-void FreePawnTable(PawnTable& t) {
-    TableMemory evalBlock{t.evalBlock, t.evalBytes};
-    FreeTableMemory(evalBlock);
-    t.evalBlock = nullptr;
-    t.evalBytes = 0;
-    t.evals = nullptr;
-    TableMemory block{t.block, t.blockBytes};
+void FreePawnTable(EvalCache& cache) {
+    TableMemory scoreMemory{cache.scoreBlock, cache.scoreBytes};
+    FreeTableMemory(scoreMemory);
+    cache.scoreBlock = nullptr;
+    cache.scoreBytes = 0;
+    cache.scores = nullptr;
+    TableMemory block{cache.pawnBlock, cache.pawnBytes};
     FreeTableMemory(block);
-    t.block = nullptr;
-    t.blockBytes = 0;
-    t.entries = nullptr;
-    t.count = 0;
+    cache.pawnBlock = nullptr;
+    cache.pawnBytes = 0;
+    cache.pawns = nullptr;
+    cache.pawnCount = 0;
 }

@@ -25,22 +25,24 @@ static_assert(sizeof(PawnEntry) == 32);
 
 // A static score and the board it was computed for: the score depends on the
 // men alone, so a record that holds the same planes holds the same score.
-struct EvalEntry {
+struct ScoreEntry {
     uint64_t stm, typeBit0, typeBit1, typeBit2;
     int16_t score;
 };
-constexpr uint64_t EVAL_CACHE_COUNT = 1ULL << 13;
+constexpr uint64_t SCORE_RECORDS = 1ULL << 13;
 
-struct PawnTable {
-    PawnEntry* entries;
-    void* block;        // what the allocation returned, to release
-    size_t blockBytes;  // its length when it is a mapping, else 0
-    uint64_t count;     // a power of two, 0 when none
-    // The thread's last scores by key, EVAL_CACHE_COUNT records; null when
-    // none could be allocated (the evaluation then always computes).
-    EvalEntry* evals;
-    void* evalBlock;
-    size_t evalBytes;
+// The evaluation's caches of one search thread: the pawn table (pawn-structure
+// results by pawn record key) and the score records (the last scores by board).
+struct EvalCache {
+    PawnEntry* pawns;
+    void* pawnBlock;     // what the allocation returned, to release
+    size_t pawnBytes;    // its length when it is a mapping, else 0
+    uint64_t pawnCount;  // a power of two, 0 when none
+    // SCORE_RECORDS records; null when none could be allocated (the
+    // evaluation then always computes).
+    ScoreEntry* scores;
+    void* scoreBlock;
+    size_t scoreBytes;
 };
 
 // Smallest table the fallback tries before giving up.
@@ -48,13 +50,13 @@ constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
 
 // Frees and allocates count zeroed records (smaller on failure, or when
 // spareBytes would not be left, said so), and the score records beside them.
-int AllocatePawnTable(PawnTable& t, uint64_t count, int megabytes, bool announce, int threadNumber,
+int AllocatePawnTable(EvalCache& cache, uint64_t count, int megabytes, bool announce, int threadNumber,
                       uint64_t spareBytes = 0);
 
 // The most memory a pawn table of count records takes with its score records.
 uint64_t PawnTableBytes(uint64_t count);
-void ClearPawnTable(PawnTable& t);
-void FreePawnTable(PawnTable& t);
+void ClearPawnTable(EvalCache& cache);
+void FreePawnTable(EvalCache& cache);
 
 // The key of the pawn record of a board with this pawn key and side to move:
 // the pawn key without its side term.
@@ -64,34 +66,36 @@ inline uint64_t PawnRecordKey(uint64_t pawnKey, uint32_t blackToMove) {
 inline uint64_t PawnRecordKey(const Position& p) { return PawnRecordKey(p.pawnKey, p.blackToMove); }
 
 // The pawn record and the score record that key chooses (the tables must exist).
-inline PawnEntry* PawnSlot(const PawnTable& t, uint64_t key) { return t.entries + (key & (t.count - 1)); }
-inline EvalEntry* EvalSlot(const PawnTable& t, uint64_t key) {
-    return t.evals + (key & (EVAL_CACHE_COUNT - 1));
+inline PawnEntry* PawnSlot(const EvalCache& cache, uint64_t key) {
+    return cache.pawns + (key & (cache.pawnCount - 1));
+}
+inline ScoreEntry* ScoreSlot(const EvalCache& cache, uint64_t key) {
+    return cache.scores + (key & (SCORE_RECORDS - 1));
 }
 
 // Starts loading the record of key into the cache.
-inline void PrefetchPawn(const PawnTable& t, uint64_t key) {
-    if (t.entries) __builtin_prefetch(PawnSlot(t, key));
+inline void PrefetchPawn(const EvalCache& cache, uint64_t key) {
+    if (cache.pawns) __builtin_prefetch(PawnSlot(cache, key));
 }
 
 // Starts loading the score record the evaluation reads first for the board of key:
 // both of its ends, as half of the records cross a cache line.
-inline void PrefetchEval(const PawnTable& t, uint64_t key) {
-    if (t.evals) {
-        const char* e = reinterpret_cast<const char*>(EvalSlot(t, key));
+inline void PrefetchScore(const EvalCache& cache, uint64_t key) {
+    if (cache.scores) {
+        const char* e = reinterpret_cast<const char*>(ScoreSlot(cache, key));
         __builtin_prefetch(e);
-        __builtin_prefetch(e + sizeof(EvalEntry) - 1);
+        __builtin_prefetch(e + sizeof(ScoreEntry) - 1);
     }
 }
 
 // The record at key when it holds these pawns of White and of Black, else null.
-inline const PawnEntry* ProbePawn(const PawnTable& t, uint64_t key, uint64_t whitePawns,
+inline const PawnEntry* ProbePawn(const EvalCache& cache, uint64_t key, uint64_t whitePawns,
                                   uint64_t blackPawns) {
-    if (!t.entries) return nullptr;
-    const PawnEntry* e = PawnSlot(t, key);
+    if (!cache.pawns) return nullptr;
+    const PawnEntry* e = PawnSlot(cache, key);
     return e->whitePawns == whitePawns && e->blackPawns == blackPawns ? e : nullptr;
 }
 // Writes e into the record at key.
-inline void StorePawn(PawnTable& t, uint64_t key, const PawnEntry& e) {
-    if (t.entries) *PawnSlot(t, key) = e;
+inline void StorePawn(EvalCache& cache, uint64_t key, const PawnEntry& e) {
+    if (cache.pawns) *PawnSlot(cache, key) = e;
 }

@@ -97,16 +97,16 @@ static void HashProbe() {
 static void SetThreads(const std::string& line) {
     int n = 0;
     if (sscanf(line.c_str(), "thread %i", &n) != 1 || n < 1 || n > MAX_THREADS) return;
-    for (int i = 1; i <= Thread; i++) FreePawnTable(helperThreads[i - 1].pawnTable);
+    for (int i = 1; i <= Thread; i++) FreePawnTable(helperThreads[i - 1].evalCache);
     Thread = uint8_t(n);
     for (int i = 1; i <= n; i++)
-        AllocatePawnTable(helperThreads[i - 1].pawnTable, HashPawnEntries, HashPawnSize, true, i);
+        AllocatePawnTable(helperThreads[i - 1].evalCache, HashPawnEntries, HashPawnSize, true, i);
     Out("Thread allocated for search: %i", n);
 }
 
 // The static score of the game position, term by term.
 static void Score() {
-    int16_t score = EvaluateWithBreakdown(Game(), mainThread.pawnTable);
+    int16_t score = EvaluateWithBreakdown(Game(), mainThread.evalCache);
     PrintEvalBreakdown();
     Out("Score: %i\n", int(score));
 }

@@ -81,8 +81,8 @@ int RunSearchBench(int depth) {
     ProtocolMode.store(MODE_QUIET);
 
     AllocateTT(HashEntries(BENCH_HASH_MB), BENCH_HASH_MB);
-    PawnTable& pawns = helperThreads[0].pawnTable;
-    if (!pawns.entries) AllocatePawnTable(pawns, HashEntries(4), 4, false, 1);
+    EvalCache& cache = helperThreads[0].evalCache;
+    if (!cache.pawns) AllocatePawnTable(cache, HashEntries(4), 4, false, 1);
 
     uint64_t totalNodes = 0, totalMs = 0;
     for (int i = 0; i < BENCH_COUNT; i++) {
@@ -92,7 +92,7 @@ int RunSearchBench(int depth) {
             continue;
         }
         ClearTT(ttCount);
-        ClearPawnTable(pawns);
+        ClearPawnTable(cache);
         timeControl.start = NowMs();
         const uint64_t t0 = MonotonicMs();
         const uint64_t result = Think(mainThread);

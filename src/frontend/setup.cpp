@@ -33,10 +33,10 @@ void SetUpTables() {
     AllocateTT(HashSizeEntries, HashSize, SpareAfterTable(Thread));
     // Each pawn table leaves the smallest one for each that follows it.
     const uint64_t after = SpareAfterPawnTables(Thread);
-    AllocatePawnTable(mainThread.pawnTable, HashPawnEntries, HashPawnSize, false, 0,
+    AllocatePawnTable(mainThread.evalCache, HashPawnEntries, HashPawnSize, false, 0,
                       after + uint64_t(Thread) * SmallestPawnTable());
     for (int i = 1; i <= Thread; i++)
-        AllocatePawnTable(helperThreads[i - 1].pawnTable, HashPawnEntries, HashPawnSize, true, i,
+        AllocatePawnTable(helperThreads[i - 1].evalCache, HashPawnEntries, HashPawnSize, true, i,
                           after + uint64_t(Thread - i) * SmallestPawnTable());
     if (Syzygy) initTablebases(dtzPath, wdlPath);
 }

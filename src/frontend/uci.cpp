@@ -65,7 +65,7 @@ static int32_t AtoiValue(const char* s) {
 // Clears the transposition table and the helpers' pawn tables.
 static void ClearTables() {
     ClearTT(ttCount);
-    for (int i = 1; i <= Thread; i++) ClearPawnTable(helperThreads[i - 1].pawnTable);
+    for (int i = 1; i <= Thread; i++) ClearPawnTable(helperThreads[i - 1].evalCache);
 }
 
 // Sets the game position from a "position" line. The FEN goes into the first

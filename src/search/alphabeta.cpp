@@ -27,10 +27,10 @@ static inline void LoadChild(const SearchThread& ctx, const Position& p, Ahead& 
     a.loading = m;
     const uint64_t key = KeyAfter(p, m);
     PrefetchTT(key);
-    PrefetchEval(ctx.pawnTable, key);
+    PrefetchScore(ctx.evalCache, key);
     const uint64_t record = PawnRecordKey(PawnKeyAfter(p, m), p.blackToMove ^ 1);
     // The same pawns: the record the node's evaluation loaded.
-    if (record != PawnRecordKey(p)) PrefetchPawn(ctx.pawnTable, record);
+    if (record != PawnRecordKey(p)) PrefetchPawn(ctx.evalCache, record);
 }
 
 // Makes m (loading its child if no make before started it) and starts
@@ -54,7 +54,7 @@ static inline void LoadNode(const SearchThread& ctx, const Position& p, bool nul
     if (nullMove) {
         const uint64_t key = NullKeyAfter(p);
         PrefetchTT(key);
-        PrefetchEval(ctx.pawnTable, key);
+        PrefetchScore(ctx.evalCache, key);
     }
 }
 
@@ -159,7 +159,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // The static score, wherever a step below wants it. The table rarely ends
     // the node first, so it is computed while the bucket loads.
     const bool wantEval = StaticScoreWanted(depth, pvNode, inCheck, alpha, beta);
-    const int eval = wantEval ? Evaluate(*pos, ctx.pawnTable) : 0;
+    const int eval = wantEval ? Evaluate(*pos, ctx.evalCache) : 0;
 
     // 8. Transposition table: only an upper bound ends the node.
     uint64_t data = 0;

@@ -210,7 +210,7 @@ int See(const Position& pos, Move m) {
         }
         gain[n++] = onSquare;
         if (onSquare == SEE_VALUE[KING]) break;
-        const int sq = s == 0 ? Lsb(set) : TurnSquare(Lsb(__builtin_bswap64(set)));
+        const int sq = s == 0 ? Lsb(set) : TurnSquare(Lsb(TurnSet(set)));
         occ &= ~Bit(sq);
         onSquare = SEE_VALUE[code];
         s ^= 1;

@@ -16,7 +16,7 @@ static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta
     if (Stopping()) {
         score = beta;
     } else if (ply + 1 >= MAX_PLY) {
-        score = -Evaluate(*ctx.current, ctx.pawnTable);
+        score = -Evaluate(*ctx.current, ctx.evalCache);
     } else if (best >= beta) {
         // In check with the static score at or above beta: the node answers
         // best after its first evasion, and the child's window would be empty.
@@ -31,7 +31,7 @@ static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta
 // Score of the context's position for the side to move, resolving captures
 // (and checks on the first two levels) before trusting the evaluation.
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
-    return QSearchStand(ctx, depth, ply, alpha, beta, Evaluate(*ctx.current, ctx.pawnTable));
+    return QSearchStand(ctx, depth, ply, alpha, beta, Evaluate(*ctx.current, ctx.evalCache));
 }
 
 int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand) {

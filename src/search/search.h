@@ -27,7 +27,7 @@ struct SearchThread : PositionStack {
     MoveEntry rootList[MAX_MOVES];
     uint8_t tbPieces;
     uint64_t result;
-    PawnTable pawnTable;
+    EvalCache evalCache;
 };
 
 extern SearchThread mainThread;                  // the game

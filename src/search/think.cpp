@@ -71,8 +71,8 @@ uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry
 static void EnsurePawnTables(int n) {
     const uint64_t count = HashPawnEntries ? HashPawnEntries : HashEntries(4);
     for (int i = 1; i <= n; i++)
-        if (!helperThreads[i - 1].pawnTable.entries)
-            AllocatePawnTable(helperThreads[i - 1].pawnTable, count, HashPawnSize, false, i,
+        if (!helperThreads[i - 1].evalCache.pawns)
+            AllocatePawnTable(helperThreads[i - 1].evalCache, count, HashPawnSize, false, i,
                               SearchSpareBytes(n));
 }
 

@@ -8,7 +8,7 @@ uint64_t piecesOfType(const Position& pos, int colour, int type) {
     uint64_t b0 = pos.typeBit0, b1 = pos.typeBit1, b2 = pos.typeBit2;
     uint64_t kind = ((type & 1) ? b0 : ~b0) & ((type & 2) ? b1 : ~b1) & ((type & 4) ? b2 : ~b2);
     uint64_t b = own & kind;
-    return pos.blackToMove ? __builtin_bswap64(b) : b;
+    return pos.blackToMove ? TurnSet(b) : b;
 }
 
 uint64_t materialKey(const Position& pos, int swap) {

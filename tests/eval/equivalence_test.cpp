@@ -41,7 +41,7 @@ const char* const STARTS[] = {
 };
 
 struct Tables {
-    PawnTable warm{}, tiny{}, none{};
+    EvalCache warm{}, tiny{}, none{};
 };
 
 // Every way of reaching the score of p must give the reference's score, and
@@ -52,8 +52,8 @@ void CheckPosition(const Position& p, Tables& t, const std::string& where) {
     ASSERT_EQ(Evaluate(p, t.none), expected) << where;
     // The tiny pawn table without score records: every call computes,
     // reading pawn records that keep being replaced.
-    PawnTable tiny = t.tiny;
-    tiny.evals = nullptr;
+    EvalCache tiny = t.tiny;
+    tiny.scores = nullptr;
     ASSERT_EQ(Evaluate(p, tiny), expected) << where;
     ASSERT_EQ(Evaluate(p, t.warm), expected) << where;
     ASSERT_EQ(Evaluate(p, t.warm), expected) << where;  // from the caches

@@ -30,7 +30,7 @@ class EvalTest : public testing::Test {
         return evalBreakdown.slot[side];
     }
 
-    static inline PawnTable table{};
+    static inline EvalCache table{};
     static inline PositionStack stack{};
 };
 

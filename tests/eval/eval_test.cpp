@@ -238,8 +238,8 @@ TEST_F(EvalTest, SecondEvaluationComesFromThePawnTable) {
         ASSERT_EQ(e.whitePawns, colour ? __builtin_bswap64(Pawns(p) & ~p.stm) : Pawns(p) & p.stm);
         e.score[colour] = int16_t(e.score[colour] + 7);
         // The score records would answer first: without them the pawn record shows.
-        PawnTable pawnsOnly = table;
-        pawnsOnly.evals = nullptr;
+        EvalCache pawnsOnly = table;
+        pawnsOnly.scores = nullptr;
         EXPECT_EQ(Evaluate(p, pawnsOnly), first + 7) << fen;
         // With them, the score already seen.
         EXPECT_EQ(Evaluate(p, table), first) << fen;
@@ -249,8 +249,8 @@ TEST_F(EvalTest, SecondEvaluationComesFromThePawnTable) {
 // A score record answers only for the same men: a board whose key selects
 // the record of another gets its own score, and then keeps it.
 TEST_F(EvalTest, ScoreRecordsAnswerOnlyForTheSameMen) {
-    ASSERT_NE(table.evals, nullptr);
-    PawnTable none{};
+    ASSERT_NE(table.scores, nullptr);
+    EvalCache none{};
     for (size_t i = 0; i + 1 < std::size(MIDDLEGAMES); i++) {
         ClearPawnTable(table);
         Position a = Set(MIDDLEGAMES[i]);
@@ -268,7 +268,7 @@ TEST_F(EvalTest, ScoreRecordsAnswerOnlyForTheSameMen) {
 // A thread whose pawn table could not be allocated computes the pawn terms
 // every time and scores the same.
 TEST_F(EvalTest, WorksWithoutAPawnTable) {
-    PawnTable none{};
+    EvalCache none{};
     for (const char* fen : MIDDLEGAMES) {
         Position& p = Set(fen);
         EXPECT_EQ(Evaluate(p, none), Evaluate(p, table)) << fen;

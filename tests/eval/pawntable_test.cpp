@@ -57,7 +57,7 @@ class PawnTableTest : public testing::Test {
         FreePawnTable(table);
         tableAllocLimit = UINT64_MAX;
     }
-    PawnTable table{};
+    EvalCache table{};
 };
 
 // The key chooses the record, the two pawn sets verify it.
@@ -84,7 +84,7 @@ TEST_F(PawnTableTest, StoreProbeAndVerification) {
     ClearPawnTable(table);
     EXPECT_EQ(ProbePawn(table, key, own, enemy), nullptr);
     FreePawnTable(table);
-    EXPECT_EQ(table.count, 0u);
+    EXPECT_EQ(table.pawnCount, 0u);
     StorePawn(table, key, PawnEntry{own, enemy, 0, {1, 1}, {0, 0}, {0, 0}});
     EXPECT_EQ(ProbePawn(table, key, own, enemy), nullptr);
 }
@@ -94,7 +94,7 @@ TEST_F(PawnTableTest, AnnouncesAndFallsBack) {
     EXPECT_EQ(AllocatePawnTable(table, HashEntries(24), 24, true, 3), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Allocated 24 MB for the HashPawn Table for Thread 3\n");
-    EXPECT_EQ(table.count, 1ULL << 20);
+    EXPECT_EQ(table.pawnCount, 1ULL << 20);
 
     tableAllocLimit = 8ULL << 20;
     testing::internal::CaptureStdout();
@@ -102,7 +102,7 @@ TEST_F(PawnTableTest, AnnouncesAndFallsBack) {
     EXPECT_EQ(
         testing::internal::GetCapturedStdout(),
         "HashPawn Table Memory Allocation Failed!\nAllocated 8 MB for the HashPawn Table for Thread 2\n");
-    EXPECT_EQ(table.count, 1ULL << 18);
+    EXPECT_EQ(table.pawnCount, 1ULL << 18);
     ClearPawnTable(table);
 }
 
@@ -112,9 +112,9 @@ TEST_F(PawnTableTest, AllocationLeavesTheSpareFree) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(AllocatePawnTable(table, 1ULL << 15, 1, false, 0, 1ULL << 62), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(table.entries, nullptr);
+    EXPECT_EQ(table.pawns, nullptr);
     EXPECT_EQ(AllocatePawnTable(table, 1ULL << 15, 1, false, 0, 64ULL << 20), 1);
-    EXPECT_EQ(table.count, 1ULL << 15);
+    EXPECT_EQ(table.pawnCount, 1ULL << 15);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(LineReader, LinesLongerThanItsBufferComeWhole) {
 // in a line end or at the end of input; one at the bound comes whole.
 TEST(LineReader, LinesPastTheBoundAreSkippedWithAMessage) {
     const std::string atBound(MAX_LINE_BYTES, 'x'), past(MAX_LINE_BYTES + 1, 'y');
-    const std::string message = "#DEBUG: line longer than " + std::to_string(MAX_LINE_BYTES) + " bytes ignored\n";
+    const std::string message =
+        "#DEBUG: line longer than " + std::to_string(MAX_LINE_BYTES) + " bytes ignored\n";
     struct Case {
         std::string text;
         std::vector<std::string> lines;

@@ -11,7 +11,7 @@ class SearchQuiescence : public SearchFixture {
     static int Q(int depth, int ply, int alpha, int beta) {
         return QSearch(mainThread, depth, ply, alpha, beta);
     }
-    static int Static() { return Evaluate(*mainThread.current, mainThread.pawnTable); }
+    static int Static() { return Evaluate(*mainThread.current, mainThread.evalCache); }
 };
 
 TEST_F(SearchQuiescence, StandPatAtOrAboveBetaMakesNoMove) {

@@ -21,7 +21,7 @@ class SearchFixture : public testing::Test {
         if (!tt) AllocateTT(1 << 16, 1);
         for (int i = 0; i <= MAX_THREADS; i++) {
             SearchThread& t = i ? helperThreads[i - 1] : mainThread;
-            if (!t.pawnTable.entries) AllocatePawnTable(t.pawnTable, 1 << 12, 1, false, i);
+            if (!t.evalCache.pawns) AllocatePawnTable(t.evalCache, 1 << 12, 1, false, i);
         }
     }
 
@@ -38,8 +38,8 @@ class SearchFixture : public testing::Test {
         ClearTT(ttCount);
         ClearKillers(mainThread);
         ClearHistory(mainThread);
-        ClearPawnTable(mainThread.pawnTable);
-        for (SearchThread& h : helperThreads) ClearPawnTable(h.pawnTable);
+        ClearPawnTable(mainThread.evalCache);
+        for (SearchThread& h : helperThreads) ClearPawnTable(h.evalCache);
     }
 
     void TearDown() override {

@@ -65,7 +65,7 @@ TEST_F(SearchThink, DeterministicOnOneThread) {
     uint64_t nodes[2], results[2];
     for (int i = 0; i < 2; i++) {
         ClearTT(ttCount);
-        for (SearchThread& h : helperThreads) ClearPawnTable(h.pawnTable);
+        for (SearchThread& h : helperThreads) ClearPawnTable(h.evalCache);
         results[i] = Search(MIDDLEGAME, 7);
         nodes[i] = NodeCount();
     }
