@@ -110,7 +110,7 @@ echo quit >>"$tmp/sf.in"
 PerftCorv() { t0=$(Now); (cd "$tmp/one" && printf 'c\nperft\nq\n' | taskset -c "$1" "$bin") >"$tmp/cp.txt" 2>&1; t1=$(Now)
     echo $(((t1 - t0) / 1000000)) >>"$tmp/corv.ms"
     # Every count as expected.
-    awk '/Expected value/ {e = $3} /Calculated value/ {n++; if ($3 != e) bad++} END {print n " counted, " bad + 0 " wrong"}' \
+    awk '/Expected value/ {e = $NF} /Calculated value/ {n++; if ($NF != e) bad++} END {print n " counted, " bad + 0 " wrong"}' \
         "$tmp/cp.txt" >"$tmp/cp.check"; }
 PerftSf() { t0=$(Now); taskset -c "$1" "$sf" <"$tmp/sf.in" >"$tmp/sp.txt" 2>&1; t1=$(Now)
     echo $(((t1 - t0) / 1000000)) >>"$tmp/sf.ms"; }
