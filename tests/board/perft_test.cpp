@@ -131,3 +131,86 @@ TEST(Perft, DivideTotalIsPerftsCountWhenEveryMoveLedToZero) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "h2g3: 0\n\nNodes searched: 1\n");
 }
+
+// A position that meets the shortcuts' hard cases often: both kings and most
+// rooks on their squares with their rights, pawns of the side to move on the
+// seventh rank and the opponent's on the second, and a few more men on the
+// ranks between, many of them attacking the squares the kings pass or reach;
+// fewer of each when `sparse`, for the deeper trees. "" when the side not to
+// move would be in check.
+static std::string CastlingPosition(uint64_t& seed, bool sparse) {
+    auto next = [&seed](int n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return int(seed % uint64_t(n));
+    };
+    char board[64];
+    memset(board, '.', sizeof board);
+    board[E1] = 'K';
+    board[E8] = 'k';
+    std::string rights;
+    const std::pair<int, char> ROOKS[4] = {{H1, 'K'}, {A1, 'Q'}, {H8, 'k'}, {A8, 'q'}};
+    for (const auto& [sq, right] : ROOKS) {
+        if (next(sparse ? 2 : 5) == 0) continue;
+        board[sq] = right == 'K' || right == 'Q' ? 'R' : 'r';
+        rights += right;
+    }
+    const bool white = next(2) == 0;
+    // The mover's pawns one step from promotion, the opponent's likewise.
+    for (int f = 0; f < 8; f++) {
+        if (next(sparse ? 5 : 3) == 0) board[(white ? A7 : A2) + f] = white ? 'P' : 'p';
+        if (next(sparse ? 8 : 4) == 0) board[(white ? A2 : A7) + f] = white ? 'p' : 'P';
+    }
+    const char* MEN = "NBRQPnbrqp";
+    for (int n = sparse ? next(2) : 2 + next(4); n > 0; n--) {
+        const int sq = A2 + next(48);
+        if (board[sq] == '.') board[sq] = MEN[next(10)];
+    }
+    std::string fen;
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            const char c = board[rank * 8 + file];
+            if (c == '.') {
+                empty++;
+                continue;
+            }
+            if (empty) fen += char('0' + empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty) fen += char('0' + empty);
+        if (rank) fen += '/';
+    }
+    fen += white ? " w " : " b ";
+    fen += rights.empty() ? "-" : rights;
+    fen += " - 0 1";
+    PositionStack st;
+    st.current = NewGame(st);
+    return ParseFen(st, fen.c_str(), nullptr) ? fen : "";
+}
+
+// The counted plies against the plain count that makes every move, over
+// generated positions at depths 3 to 5: a fixed set, bounded by node counts.
+TEST(Perft, CountedPliesMatchTheMadeOnesAroundCastling) {
+    const uint64_t PER_POSITION = 1000000, TOTAL = 20000000;
+    uint64_t seed = 0x9E3779B97F4A7C15ULL, nodes = 0;
+    int positions = 0, atDepth[6] = {};
+    for (int tries = 0; nodes < TOTAL && tries < 5000; tries++) {
+        // Depths 3, 4 and 5 in turn, each lowered until its tree fits the budget.
+        uint32_t depth = 3 + positions % 3;
+        const std::string fen = CastlingPosition(seed, depth == 5);
+        if (fen.empty()) continue;
+        Game g(fen.c_str());
+        uint64_t count = Perft(g.st, depth);
+        while (depth > 3 && count > PER_POSITION) count = Perft(g.st, --depth);
+        if (count > PER_POSITION) continue;
+        positions++;
+        atDepth[depth]++;
+        nodes += count;
+        EXPECT_EQ(count, SlowPerft(g.st.current, depth)) << fen << " depth " << depth;
+    }
+    // The budget reaches every depth many times.
+    for (int d = 3; d <= 5; d++) EXPECT_GT(atDepth[d], 20) << d;
+}
