@@ -128,11 +128,13 @@ clang: ## build and test with clang, warnings as errors, in build-clang/
 	$(call run-tests,build-clang)
 
 # Fuzzing: libFuzzer targets built with clang (ASan + UBSan, asserts on) into build-fuzz.
-# `make fuzz` builds them and replays every seed corpus once; scripts/fuzz.sh SECONDS fuzzes.
+# `make fuzz` builds them and replays every seed corpus once; `make fuzz-explore` then
+# fuzzes every target at once for FUZZ_SECONDS from a copy of its corpus (scripts/fuzz.sh).
 FUZZ_TARGETS = fen ini book syzygy console uci
 FUZZ_NEEDS = $(CLANG_NEEDS) /usr/share/doc/libclang-rt-$(LLVM)-dev=libclang-rt-$(LLVM)-dev
+FUZZ_SECONDS ?= 60
 
-.PHONY: fuzz fuzz-build
+.PHONY: fuzz fuzz-build fuzz-explore
 
 fuzz-build: ## the fuzz targets in build-fuzz/
 	@scripts/need.sh test $(FUZZ_NEEDS)
@@ -146,6 +148,9 @@ fuzz: fuzz-build ## replay every fuzz corpus once
 	    2>build-fuzz/fuzz_$$t.log \
 	    || { cat build-fuzz/fuzz_$$t.log; exit 1; }; \
 	done; echo "fuzz: every corpus input ran clean"
+
+fuzz-explore: fuzz-build ## fuzz every target at once for FUZZ_SECONDS (default 60)
+	@scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Builds for other machines (scripts/targets.sh names them), each for its own
 # processor level, never -march=native, through the same recipe as `make pgo`.

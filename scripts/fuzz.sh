@@ -34,5 +34,11 @@ for t in "${targets[@]}"; do
     printf '%-8s %8s %12s %8s %8s %9s\n' "$t" "$secs" "${execs:-?}" "$(( ${execs:-0} / secs ))" \
         "$seeds->$corpus" "$findings"
 done
+# Each finding's report in the output too, for runs whose folder is not kept (CI).
+for t in "${targets[@]}"; do
+    [ -z "$(ls "$work/$t/findings")" ] && continue
+    echo "== fuzz_$t: $(ls "$work/$t/findings" | tr '\n' ' ')"
+    grep -v -E '^#[0-9]+|^INFO:' "$work/$t/log" | tail -n 60
+done
 echo "logs, corpora and findings: $work"
 [ "$found" -eq 0 ]
