@@ -106,10 +106,7 @@ static int64_t MoveTimeStopMs(int32_t moveTime) {
 }
 
 bool TimeIsUp(uint32_t elapsed, int32_t moveTime, int32_t allocated) {
-    // The allotment is spent in whole centiseconds, as the clock's reserve
-    // counts on; none at all is no tick to wait for (a clock close to empty
-    // cannot pay one at every move).
-    if (allocated <= 0) return true;
+    // The allotment is spent in whole centiseconds, as the clock's reserve counts on.
     return int64_t(elapsed) >= MoveTimeStopMs(moveTime) || int64_t(elapsed / 10u) > allocated;
 }
 
@@ -150,6 +147,11 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
     if (tc.increment > 0 && int64_t(tc.ownTime) - tc.allocatedTime - tc.increment > 500)
         tc.allocatedTime += tc.increment;
 
+    // Nothing to allot: the clock's share, or what its reserve leaves, is under
+    // a centisecond. Such a move gets its first iteration only: the timer's
+    // first tick at every move would drain a clock this short.
+    const bool nothing = tc.allocatedTime <= 0 || ClockLimit(tc.ownTime) <= 0;
+
     // 4. A short move pays for the timer's last centisecond and the answer's
     // way to the GUI out of its own share: otherwise every move of a period at
     // a fast clock overdraws its share, and the last ones before the control
@@ -168,10 +170,10 @@ int AllocateTime(TimeControl& tc, int moveNumber) {
     }
 
     // 7. The timer; an untimed console search ends only at its depth or on request.
-    // A time up already is spent here, not a poll later: the search then ends
-    // as soon as its first iteration has chosen a move.
+    // A time up already, or nothing to allot, is spent here, not a poll later:
+    // the search then ends as soon as its first iteration has chosen a move.
     if (ProtocolMode.load() == MODE_CONSOLE && tc.moveTime == NO_TIME_LIMIT) return divisor;
-    if (TimeIsUp(NowMs() - tc.start, tc.moveTime, tc.allocatedTime)) {
+    if (nothing || TimeIsUp(NowMs() - tc.start, tc.moveTime, tc.allocatedTime)) {
         std::lock_guard<std::mutex> guard(timerLock);
         SpendTime();
     }

@@ -31,5 +31,5 @@ void SearchEnded();
 
 // True when a search that has run for elapsed milliseconds has spent its
 // allotment, or has come within its overhead of its fixed move time (both in
-// centiseconds). An allotment of nothing is spent from the start.
+// centiseconds).
 bool TimeIsUp(uint32_t elapsed, int32_t moveTime, int32_t allocated);

@@ -167,9 +167,9 @@ TEST_F(TimeTest, MoveTimeStopsBeforeItIsUp) {
         {19, 4, NO_TIME_LIMIT, false},    {20, 4, NO_TIME_LIMIT, true},     // 40 ms: its half
         {0, 0, NO_TIME_LIMIT, true},                                        // no time at all
         {109, NO_TIME_LIMIT, 10, false},  {110, NO_TIME_LIMIT, 10, true},   // allotment of 10 cs, as before
-        {19, NO_TIME_LIMIT, 1, false},    {0, NO_TIME_LIMIT, 0, true},  // nothing allotted: no tick to wait
-        {4969, 500, 2000, false},         {4970, 500, 2000, true},      // 5 s move time over 20 s allotted
-        {1009, 500, 100, false},          {1010, 500, 100, true},       // the allotment first
+        {9, NO_TIME_LIMIT, 0, false},     {10, NO_TIME_LIMIT, 0, true},     // 0 cs: the first tick
+        {4969, 500, 2000, false},         {4970, 500, 2000, true},  // 5 s move time over 20 s allotted
+        {1009, 500, 100, false},          {1010, 500, 100, true},   // the allotment first
     };
     for (const Case& c : cases)
         EXPECT_EQ(TimeIsUp(c.elapsed, c.moveTime, c.allocated), c.up)
@@ -216,16 +216,27 @@ TEST_F(TimeTest, SpentTimeWaitsForTheFirstChosenMove) {
         StopSearch = false;
         SearchAborted = false;
     }
-    // Nothing allotted is spent from the start; time left is not spent.
-    TimeControl empty = Clock(0, NO_TIME_LIMIT, 0, 0);
+    // A clock whose share, or what its reserve leaves, is under a centisecond
+    // has nothing to allot: spent from the start. A share that only the short
+    // move's overhead takes to 0 still waits for the timer's first tick.
+    struct Case {
+        int own, opponent, movesToGo;
+        bool spent;
+    } cases[] = {
+        {0, 0, 0, true},           // an empty clock
+        {12, 0, 0, true},          // 120 ms: a share of 12 / 35 cs
+        {2, 2, 1, true},           // 20 ms before the control: the reserve leaves nothing
+        {100, 100, 0, false},      // 1 s: a share of 2 cs, 0 after the overhead
+        {30000, 30000, 0, false},  // plenty
+    };
     int divisor;
-    Allocate(empty, 30, &divisor);
-    EXPECT_TRUE(MoveChosen());
-    SearchEnded();
-    TimeControl plenty = Clock(30000, 30000, 0, 0);
-    Allocate(plenty, 30, &divisor);
-    EXPECT_FALSE(MoveChosen());
-    SearchEnded();
+    for (const Case& c : cases) {
+        TimeControl tc = Clock(c.own, c.opponent, 0, c.movesToGo);
+        Allocate(tc, 10, &divisor);
+        EXPECT_EQ(MoveChosen(), c.spent) << c.own << "/" << c.movesToGo << ", allotted " << tc.allocatedTime;
+        SearchEnded();
+    }
+    TimeControl empty = Clock(0, NO_TIME_LIMIT, 0, 0);
     // A retired time is forgotten: a search that follows unclocked is not ended by it.
     Allocate(empty, 30, &divisor);
     RetireTimers();
