@@ -126,8 +126,9 @@ for p in "${perfts[@]}"; do
     same "perft $depth $fen ($(tail -n 1 "$work/perft.lin"))" "$work/perft.lin" "$work/perft.win"
 done
 
-printf 'c\nperft\nq\n' | win "$work/plain" | grep -E 'value:|Total nodes' >"$work/bench6.win"
-printf 'c\nperft\nq\n' | lin "$work/plain" | grep -E 'value:|Total nodes' >"$work/bench6.lin"
+# The counts alone: "Running benchmark. . ." has no line end, the first count shares its line.
+printf 'c\nperft\nq\n' | win "$work/plain" | grep -oE '(Expected|Calculated) value: +[0-9]+|Total nodes: +[0-9]+' >"$work/bench6.win"
+printf 'c\nperft\nq\n' | lin "$work/plain" | grep -oE '(Expected|Calculated) value: +[0-9]+|Total nodes: +[0-9]+' >"$work/bench6.lin"
 if [ "$(grep -c 'value:' "$work/bench6.win")" = 12 ] &&
     [ -z "$(paste -d' ' - - <"$work/bench6.win" | grep 'value:' | awk '$3 != $6')" ]; then
     same "console perft benchmark: six counts as expected and as on Linux" "$work/bench6.lin" "$work/bench6.win"
