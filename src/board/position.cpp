@@ -1,7 +1,6 @@
 #include "board/position.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "board/attacks.h"
 #include "board/keys.h"
@@ -48,10 +47,14 @@ void ResetNodeCount() {
     for (NodeSlot& s : nodeSlots) s.n.store(0, std::memory_order_relaxed);
 }
 
+// A static's initialiser runs once even when threads race to it, and needs no
+// thread-local state (std::call_once's, which clang's link-time optimisation
+// cannot resolve against MinGW-w64's runtime).
 void InitBoard() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static const bool ready = [] {
         InitAttacks();
         InitKeys();
-    });
+        return true;
+    }();
+    (void)ready;
 }
