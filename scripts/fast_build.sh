@@ -35,7 +35,8 @@ FAST_LDFLAGS="${FAST_LDFLAGS-$nopie_ld}"
 
 # The compiler (targets.sh's cc; FAST_CC=gcc or clang overrides it) and its
 # profile: g++ writes .gcda files beside the objects, clang raw profiles that
-# llvm-profdata merges into one before the second phase. FAST_CXX names the
+# llvm-profdata merges into one before the second phase; g++ trains its own
+# Windows build under wine. FAST_CXX names the
 # compiler itself (OpenBench's CXX=...): its kind and a clang's release follow.
 if [ -n "${FAST_CXX:-}" ]; then
     case "$(basename "$FAST_CXX")" in
@@ -48,6 +49,9 @@ if [ -n "${FAST_CXX:-}" ]; then
     esac
 fi
 cc=${FAST_CC:-$cc}
+case "$target,$cc" in
+windows-*,gcc) toolchain=cmake/mingw-w64-x86_64.cmake trainer="" ;;
+esac
 profiles=$(realpath -m "$dir")/profile
 case "$cc" in
 gcc)
@@ -73,7 +77,7 @@ jobs=${JOBS:-$(nproc)}
 pgo=${PGO:-1}
 bin=$dir/$exe
 stamp=$dir/fast-build
-[ "$runner" = "${runner#*wine}" ] || export WINEPREFIX="${WINEPREFIX:-$PWD/$dir/wine}"
+[ "$runner" = "${runner#*wine}" ] || export WINEPREFIX="${WINEPREFIX:-$(realpath -m "$dir")/wine}"
 scripts/need.sh $packages || exit 1
 # clang takes the target's tuning where it knows the processor's name.
 if [ "$cc" = clang ] && [ -n "$tune" ]; then
@@ -99,7 +103,7 @@ rm -f "$stamp"
 configure() {  # configure PHASE_FLAGS: configures and builds the engine
     cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORV_TESTS=OFF \
         -DCORV_FAST_TARGET:STRING="$target $cc${cxx:+ $cxx}" -DCORV_ARCH="$arch" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
-        ${cxx:+-DCMAKE_CXX_COMPILER="$cxx"} \
+        ${cxx:+-DCMAKE_CXX_COMPILER="$(command -v "$cxx")"} \
         -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
         -DCMAKE_CXX_FLAGS="$FAST_CXXFLAGS $1" -DCMAKE_EXE_LINKER_FLAGS="$static $FAST_LDFLAGS" >/dev/null &&
         cmake --build "$dir" -j "$jobs" --target corvanite
@@ -133,9 +137,24 @@ forget() {  # removes the profile of an earlier build
     rm -rf "$profiles"
 }
 
+# A trainer's profile: its instrumented build, trained natively, in DIR/trainer
+# (FAST_PROFILE_ONLY=1 stops that build at its merged profile).
+trained_by() {
+    forget
+    FAST_PROFILE_ONLY=1 JOBS=$jobs scripts/fast_build.sh "$trainer" "$dir/trainer" &&
+        mkdir -p "$profiles" && cp "$dir/trainer/profile/corvanite.profdata" "$profiles/"
+}
+
 phase=""
 if [ "$pgo" = 0 ]; then
     echo "$target: PGO=0; building without a profile"
+elif [ -n "$trainer" ]; then
+    if trained_by; then
+        echo "$target: profile-guided by the profile of $trainer"
+        phase=$use
+    else
+        echo "$target: $trainer's training failed; building without a profile"
+    fi
 elif [ -n "$runner" ] && ! command -v "${runner%% *}" >/dev/null; then
     echo "$target: no ${runner%% *} to train with; building without a profile"
 else
@@ -152,6 +171,11 @@ else
             phase=$use
         fi
     fi
+fi
+if [ "${FAST_PROFILE_ONLY:-0}" = 1 ]; then
+    [ -n "$phase" ] || exit 1
+    echo "$target: profile in $profiles"
+    exit 0
 fi
 if [ -n "$phase" ] && ! configure "$phase"; then
     echo "$target: the profiled build failed (a source changed during training?); building without a profile"

@@ -5,6 +5,8 @@
 #              32-bit x86 too), wine or a qemu user-mode emulator
 #   cc         its compiler: gcc, or clang (release LLVM, with its own profile
 #              and linker) where it builds the target faster
+#   trainer    the target whose instrumented build trains the profile, where
+#              the target's own cannot run ("": the target itself)
 #   tune       the processor a clang build is tuned for ("" for clang's choice)
 #   exe        the binary's file name
 #   packages   what scripts/need.sh installs to build and run it
@@ -19,14 +21,14 @@ NativeTune() {
 }
 
 Target() {
-    toolchain="" runner="" cc=gcc tune="" exe=corvanite packages="engine" static="-static -s"
+    toolchain="" runner="" cc=gcc tune="" trainer="" exe=corvanite packages="engine" static="-static -s"
     case "$1" in
     # clang 14 with ThinLTO builds a faster x86-64 engine than g++ 12, paired
     # (figures in docs/measurements.md). clang 14 tunes a processor newer than
     # itself as a generic x86-64, so the local build takes the processor g++
     # finds. The x86-64 release builds keep the generic tuning and clang though
-    # their perft is slower: the search is what a game uses. Windows and the
-    # cross builds stay with g++.
+    # their perft is slower: the search is what a game uses. The cross builds
+    # stay with g++.
     local) arch=native static="" cc=clang tune=$(NativeTune) ;;
     linux-x86-64) arch=x86-64 cc=clang ;;
     linux-x86-64-v2) arch=x86-64-v2 cc=clang ;;
@@ -46,9 +48,14 @@ Target() {
         # some of the test programs here).
         [ "$cpu" != i386 ] || runner="" packages="engine $gnu-g++=g++-$gnu file=file"
         ;;
+    # clang for Windows too, on MinGW-w64's headers and libraries. Debian has no
+    # profile runtime of clang for Windows (libclang-rt-$LLVM-dev holds Linux's
+    # alone), so the Linux build of the same level trains the profile: the same
+    # code but for the platform layer, whose calls the profile does not time.
     windows-x86-64-v2 | windows-x86-64-v3)
         arch=${1#windows-}
-        toolchain=cmake/mingw-w64-x86_64.cmake
+        cc=clang trainer=linux-$arch
+        toolchain=cmake/mingw-w64-x86_64-clang.cmake
         runner=wine exe=corvanite.exe
         packages="engine x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix wine=wine /usr/lib/wine/wine64=wine64"
         ;;
