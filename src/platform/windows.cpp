@@ -168,16 +168,80 @@ void WriteStdout(const char* text, size_t len) {
     WriteHandle(h, buf, n);
 }
 
+// The large-page size when this process may lock memory in large pages (an
+// account needs the "Lock pages in memory" right, which few have), else 0.
+static SIZE_T LargePageBytes() {
+    static const SIZE_T bytes = [] {
+        const SIZE_T page = GetLargePageMinimum();
+        HANDLE token;
+        if (page == 0 || !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+            return SIZE_T(0);
+        TOKEN_PRIVILEGES want{};
+        want.PrivilegeCount = 1;
+        want.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        // AdjustTokenPrivileges succeeds without the right, and says so only in GetLastError.
+        const bool held = LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &want.Privileges[0].Luid) &&
+                          AdjustTokenPrivileges(token, FALSE, &want, 0, nullptr, nullptr) &&
+                          GetLastError() == ERROR_SUCCESS;
+        CloseHandle(token);
+        return held ? page : SIZE_T(0);
+    }();
+    return bytes;
+}
+
+// Whether this is Wine on a Linux kernel, by Wine's own ntdll export.
+static bool WineOnLinux() {
+    using HostVersion = void (*)(const char**, const char**);
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const FARPROC proc = ntdll ? GetProcAddress(ntdll, "wine_get_host_version") : nullptr;
+    if (!proc) return false;
+    const char* system = nullptr;
+    const char* release = nullptr;
+    reinterpret_cast<HostVersion>(reinterpret_cast<void*>(proc))(&system, &release);
+    return system && strcmp(system, "Linux") == 0;
+}
+
+// Wine grants no large pages, but the Linux kernel under it gives a mapping
+// transparent huge pages when asked, as the Linux build asks: madvise
+// (MADV_HUGEPAGE) as a Linux system call, made only under Wine on Linux. A
+// refusal leaves ordinary pages.
+static void AskWineForHugePages(void* mem, uint64_t bytes) {
+#if defined(__x86_64__)
+    static const bool wine = WineOnLinux();
+    if (!wine) return;
+    long result;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "0"(28L), "D"(mem), "S"(bytes), "d"(14L)  // madvise, MADV_HUGEPAGE
+                 : "rcx", "r11", "memory");
+    (void)result;
+#else
+    (void)mem;
+    (void)bytes;
+#endif
+}
+
 void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
     *block = TableMemory{};
     if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
     if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
-    // Large pages would need a privilege that users do not have; VirtualAlloc's
-    // pages are 64 KB aligned.
-    void* base = VirtualAlloc(nullptr, size_t(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    // 1. Large pages where the account may lock them; zeroed like any commit.
+    if (const SIZE_T page = LargePageBytes()) {
+        const SIZE_T size = (size_t(bytes) + page - 1) / page * page;
+        if (void* base = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE)) {
+            *block = TableMemory{base, size};
+            return base;
+        }
+    }
+    // 2. Ordinary pages, from a 2 MB boundary (VirtualAlloc's are 64 KB aligned):
+    // the spare part is committed but never touched, so it costs no memory.
+    const size_t size = size_t(bytes) + TABLE_PAGE;
+    void* base = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!base) return nullptr;
-    *block = TableMemory{base, size_t(bytes)};
-    return base;
+    void* mem = reinterpret_cast<void*>((uintptr_t(base) + TABLE_PAGE - 1) & ~uintptr_t(TABLE_PAGE - 1));
+    AskWineForHugePages(mem, bytes);
+    *block = TableMemory{base, size};
+    return mem;
 }
 
 void FreeTableMemory(TableMemory& block) {
