@@ -45,14 +45,16 @@ static int PerftCommand(int argc, char** argv) {
 
 // The settings file: corvanite.ini in the working directory, else the one
 // beside the executable, since GUIs start engines in folders of their own
-// choosing; "" (the built-in defaults) when neither is a regular file. A FIFO
-// or a folder of that name is passed over: reading it could block start-up.
+// choosing, else the system's (/etc/corvanite/ on POSIX, where the package
+// puts it); "" (the built-in defaults) when none is a regular file. A FIFO or
+// a folder of that name is passed over: reading it could block start-up.
 static std::string SettingsFile() {
     if (IsRegularFile(INI_NAME)) return INI_NAME;
     const std::string folder = ExecutableDir();
-    if (folder.empty()) return "";
     const std::string beside = folder + INI_NAME;
-    return IsRegularFile(beside.c_str()) ? beside : "";
+    if (!folder.empty() && IsRegularFile(beside.c_str())) return beside;
+    const std::string system = std::string(SystemSettingsDir()) + INI_NAME;
+    return *SystemSettingsDir() && IsRegularFile(system.c_str()) ? system : "";
 }
 
 // `corvanite bench [DEPTH]`: the fixed search benchmark on one thread.

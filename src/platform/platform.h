@@ -165,6 +165,10 @@ bool FileSeek(FILE* f, int64_t offset);
 // ending in a path separator; empty when it cannot be found.
 std::string ExecutableDir();
 
+// The system-wide settings folder, ending in a path separator: /etc/corvanite/
+// on POSIX (where a package installs its corvanite.ini); empty elsewhere.
+const char* SystemSettingsDir();
+
 // Clears the terminal: its escape sequence on POSIX; on Windows the console's
 // own calls, or the same sequence where the console or the pipe takes it.
 // Starts no program.

@@ -265,4 +265,6 @@ std::string ExecutableDir() {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+const char* SystemSettingsDir() { return "/etc/corvanite/"; }
+
 void ClearScreen() { OutRaw("\x1b[2J\x1b[H", 7); }

@@ -229,4 +229,6 @@ bool FileSeek(FILE* f, int64_t offset) { return fseeko(f, off_t(offset), SEEK_SE
 // There is no executable's folder: the settings come from the working folder.
 std::string ExecutableDir() { return ""; }
 
+const char* SystemSettingsDir() { return ""; }
+
 void ClearScreen() { OutRaw("\x1b[2J\x1b[H", 7); }

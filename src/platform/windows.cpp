@@ -356,6 +356,9 @@ std::string ExecutableDir() {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// Windows keeps no settings outside the engine's folder.
+const char* SystemSettingsDir() { return ""; }
+
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
