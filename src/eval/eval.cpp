@@ -312,13 +312,34 @@ inline __attribute__((always_inline)) int PawnTerms(const View& v, const Shared&
     return s.total;
 }
 
+// The pawn record holds both sides' results in White's view ([0] White's,
+// [1] Black's) and is found by the pawn key without its side term, so that
+// one record serves a placing of the pawns with either side to move: a move
+// that leaves the pawns finds the record its parent read (a record for each
+// side to move measured slower). The two functions below are the only
+// places that turn the side to move's results and the opponent's into the
+// record and back; white is the view of White's pass.
+inline PawnEntry ToRecord(const View& white, bool black, const PawnInfo& own, const PawnInfo& enemy) {
+    const PawnInfo& w = black ? enemy : own;
+    const PawnInfo& b = black ? own : enemy;
+    return PawnEntry{white.ownPawns,
+                     white.enemyPawns,
+                     w.passed | TurnSet(b.passed),
+                     {int16_t(w.score), int16_t(b.score)},
+                     {uint8_t(w.count), uint8_t(b.count)},
+                     {int8_t(w.weakness), int8_t(b.weakness)}};
+}
+inline void FromRecord(const PawnEntry& e, bool black, PawnInfo& own, PawnInfo& enemy) {
+    const PawnInfo w{e.score[0], e.passed & e.whitePawns, e.count[0], e.weakness[0]};
+    const PawnInfo b{e.score[1], TurnSet(e.passed & e.blackPawns), e.count[1], e.weakness[1]};
+    own = black ? b : w;
+    enemy = black ? w : b;
+}
+
 // Own pass minus the opponent's pass, plus the move bonus.
 template <bool Record>
 int16_t EvaluateBoth(const Position& p, EvalCache& cache) {
     if constexpr (Record) evalBreakdown = EvalBreakdown{};
-    // One pawn record serves a placing of the pawns with either side to move:
-    // it is kept in White's view and found by the pawn key without its side
-    // term, so a move that leaves the pawns finds the record its parent read.
     const bool black = p.blackToMove & 1;
     const uint64_t recordKey = PawnRecordKey(p);
 
@@ -383,23 +404,11 @@ int16_t EvaluateBoth(const Position& p, EvalCache& cache) {
     PawnInfo ownPawn, enemyPawn;
     const PawnEntry* e = Record ? nullptr : ProbePawn(cache, recordKey, white.ownPawns, white.enemyPawns);
     if (e) {
-        const PawnInfo whiteInfo{e->score[0], e->passed & e->whitePawns, e->count[0], e->weakness[0]};
-        const PawnInfo blackInfo{e->score[1], TurnSet(e->passed & e->blackPawns), e->count[1],
-                                 e->weakness[1]};
-        ownPawn = black ? blackInfo : whiteInfo;
-        enemyPawn = black ? whiteInfo : blackInfo;
+        FromRecord(*e, black, ownPawn, enemyPawn);
     } else {
         ownPawn = PawnStructure<Record>(v.ownPawns, v.enemyPawns, v.ownSpan, evalBreakdown.slot[0]);
         enemyPawn = PawnStructure<Record>(w.ownPawns, w.enemyPawns, w.ownSpan, evalBreakdown.slot[1]);
-        const PawnInfo& wi = black ? enemyPawn : ownPawn;
-        const PawnInfo& bi = black ? ownPawn : enemyPawn;
-        StorePawn(cache, recordKey,
-                  PawnEntry{white.ownPawns,
-                            white.enemyPawns,
-                            wi.passed | TurnSet(bi.passed),
-                            {int16_t(wi.score), int16_t(bi.score)},
-                            {uint8_t(wi.count), uint8_t(bi.count)},
-                            {int8_t(wi.weakness), int8_t(bi.weakness)}});
+        StorePawn(cache, recordKey, ToRecord(white, black, ownPawn, enemyPawn));
     }
     const int ownScore = ownPieces + PawnTerms<Record>(v, sh, ownPawn, evalBreakdown.slot[0]);
     const int enemyScore = enemyPieces + PawnTerms<Record>(w, sh, enemyPawn, evalBreakdown.slot[1]);
