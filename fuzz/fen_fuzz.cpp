@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/count.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "board/count.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "platform/platform.h"

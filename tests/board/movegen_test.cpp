@@ -102,17 +102,6 @@ TEST(MoveGen, CastlingNeedsEmptyAndSafeSquares) {
     }
 }
 
-// The men whose moves need no king test: not the king, not a pinned man
-// (a man of two between the king and a slider is free), none in check.
-TEST(MoveGen, FreeMoversLeaveOutTheKingAndThePinned) {
-    Game pins("4k3/8/8/8/1b2r3/8/3PN1B1/R3K2R w KQ - 0 1");  // e2 and d2 pinned, g2 not
-    EXPECT_EQ(FreeMovers(pins.Now()), Bit(A1) | Bit(H1) | Bit(G2));
-    Game two("4k3/8/8/4r3/8/4N3/4B3/4K3 w - - 0 1");  // two men on the rook's line
-    EXPECT_EQ(FreeMovers(two.Now()), Bit(E3) | Bit(E2));
-    Game check("4k3/8/8/8/8/8/3N4/r3K3 w - - 0 1");
-    EXPECT_EQ(FreeMovers(check.Now()), 0u);
-}
-
 TEST(MoveGen, EvasionsOfASingleRookCheck) {
     Game g("4r1k1/8/8/8/Q7/2N4B/1B3P2/R3K2R w KQ - 0 1");
     Strings e = Evasions(g.Now());

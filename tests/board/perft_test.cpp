@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/count.h"
 #include "board_helpers.h"
 
 // The designed recursion without the counted last ply, to check the shortcut.
@@ -130,6 +131,17 @@ TEST(Perft, DivideTotalIsPerftsCountWhenEveryMoveLedToZero) {
     PerftDivide(g.st, 2);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "h2g3: 0\n\nNodes searched: 1\n");
+}
+
+// The men whose moves need no king test: not the king, not a pinned man
+// (a man of two between the king and a slider is free), none in check.
+TEST(Perft, FreeMoversLeaveOutTheKingAndThePinned) {
+    Game pins("4k3/8/8/8/1b2r3/8/3PN1B1/R3K2R w KQ - 0 1");  // e2 and d2 pinned, g2 not
+    EXPECT_EQ(FreeMovers(pins.Now()), Bit(A1) | Bit(H1) | Bit(G2));
+    Game two("4k3/8/8/4r3/8/4N3/4B3/4K3 w - - 0 1");  // two men on the rook's line
+    EXPECT_EQ(FreeMovers(two.Now()), Bit(E3) | Bit(E2));
+    Game check("4k3/8/8/8/8/8/3N4/r3K3 w - - 0 1");
+    EXPECT_EQ(FreeMovers(check.Now()), 0u);
 }
 
 // A position that meets the shortcuts' hard cases often: both kings and most

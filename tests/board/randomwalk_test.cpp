@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "board/count.h"
 #include "board/keys.h"
 #include "board_helpers.h"
 
