@@ -212,6 +212,11 @@ web: ## the engine as WebAssembly and its page in dist/web/
 	@scripts/need.sh engine $(WEB_NEEDS)
 	@web/build.sh $(JOBS)
 
+# PORT=0 takes a free port; the address is printed.
+PORT ?= 8000
+web-serve: web ## serve dist/web/ on 127.0.0.1:PORT with the headers the page needs
+	@python3 web/serve.py dist/web --port $(PORT)
+
 web-test: web ## the browser edition under node and in headless Chromium
 	@scripts/need.sh chromium=chromium
 	cd web && node --test test/*.test.mjs

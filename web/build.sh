@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser edition: the engine with Debian's emscripten in build-web/,
-# then dist/web/ (the engine, the page, the shipped settings).
+# then dist/web/ (the engine, the page, the shipped settings) and the npm
+# package dist/corvanite-wasm-VERSION.tgz (web/build.mjs).
 #   web/build.sh [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,4 @@ if [ ! web/node_modules/.package-lock.json -nt web/package-lock.json ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-mkdir -p dist/web
-cp build-web/corvanite.js build-web/corvanite.wasm build-web/corvanite.worker.js corvanite.ini dist/web/
-echo "web: dist/web/"
+node web/build.mjs
