@@ -1,7 +1,7 @@
 // The engine's worker: loads corvanite.js here, on a thread of its own, and
 // passes UCI lines between it and its owner (a page, or node's main thread)
 // as messages. A classic script, for a browser's Worker and node's alike.
-//   in:  {cmd: "start", ini, files, memoryBytes}, {cmd: "line", text}, {cmd: "end"}
+//   in:  {cmd: "start", ini, files, memoryBytes, arguments}, {cmd: "line", text}, {cmd: "end"}
 //   out: {type: "ready"}, {type: "line", line}, {type: "exit", code},
 //        {type: "error", kind: "isolation" | "memory" | "abort" | "load", message}
 "use strict";
@@ -49,7 +49,7 @@
         post({ type: "exit", code: code });
       },
       onAbort: function (what) { fail("abort", what); },
-      arguments: [],
+      arguments: m.arguments || [],
       locateFile: function (p) { return base + p; },
       mainScriptUrlOrBlob: base + "corvanite.js",
     };

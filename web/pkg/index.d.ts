@@ -10,6 +10,8 @@ export interface StartOptions {
   files?: Record<string, Uint8Array>;
   /** The engine's memory in bytes; by default sized from the settings. */
   memoryBytes?: number;
+  /** The command line: ["bench"] runs the benchmark, prints its lines and ends. */
+  arguments?: string[];
   /** Where corvanite-host.js is served from; by default beside this module. */
   hostUrl?: string | URL;
 }

@@ -19,6 +19,7 @@ export class EngineError extends Error {
 //   ini: the text of corvanite.ini (default: the one shipped with the engine)
 //   files: {name: Uint8Array} put into the engine's file system (books, tables)
 //   memoryBytes: the memory to give it (default: sized from the settings)
+//   arguments: the command line (["bench"] runs the benchmark and ends)
 //   hostUrl: where corvanite-host.js is (default: beside this module)
 export async function startEngine(options = {}) {
   const hostUrl = options.hostUrl || new URL("./corvanite-host.js", import.meta.url);
@@ -61,7 +62,8 @@ export async function startEngine(options = {}) {
         engine._end(m.type == "exit" ? m.code : null, error);
       }
     });
-    postMessage({ cmd: "start", ini: options.ini, files: options.files, memoryBytes: options.memoryBytes });
+    postMessage({ cmd: "start", ini: options.ini, files: options.files, memoryBytes: options.memoryBytes,
+                  arguments: options.arguments });
   });
 }
 

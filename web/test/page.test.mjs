@@ -155,3 +155,63 @@ test("without the isolation headers the page says why the engine cannot run", as
   await page.close();
   assert.deepEqual(problems.filter((p) => p.startsWith(plain.url)), []);
 });
+
+// Debian's gnuchess-book: any Polyglot book does.
+const BOOK = "/usr/share/games/gnuchess/book.bin";
+
+test("a book picked in Settings is kept in the browser and answers in play and in analysis", { skip: !existsSync(BOOK) && `no ${BOOK}` }, async () => {
+  const page = await openPage(isolated.url);
+  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  await page.click("#tab-settings");
+  const file = await page.$("#set-book-file");
+  await file.uploadFile(BOOK);
+  await page.$eval("#set-book", (e) => { e.checked = true; });
+  await page.$eval("#set-threads", (e) => { e.value = "1"; });
+  await page.click("#set-apply");
+  await page.waitForFunction(() => /restarted with the new settings/.test(document.getElementById("settings-status").textContent));
+  assert.match(await page.$eval("#settings-status", (e) => e.textContent), /1 thread, .*book on \(book\.bin\)/);
+  await page.screenshot({ path: join(shots, "settings.png") });
+
+  // Kept: a reload starts the engine with it again.
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => /^Engine ready.*book on/.test(document.getElementById("engine-status").textContent));
+
+  // Play as Black: the engine's first move comes from the book, and says so.
+  await page.select("#play-colour", "b");
+  await page.select("#play-time", "move1");
+  await page.click("#play-new");
+  await page.waitForFunction(() => document.querySelectorAll("#moves button").length >= 1, { timeout: 30000 });
+  assert.equal(await page.$eval("#moves button", (b) => !!b.querySelector(".book")), true, "the first move is marked as the book's");
+
+  await page.click("#tab-analysis");
+  await page.waitForFunction(() => /^Book move: /.test(document.getElementById("analysis-book").textContent));
+  await page.close();
+  assert.deepEqual(problems, []);
+});
+
+// Reference tables beside the checkout (skipped without them).
+const SYZYGY = join(process.env.CORV_SHARED_DIR || join(root, "..", "shared"), "syzygy");
+
+test("tablebase files picked in Settings reach the engine", { skip: !existsSync(join(SYZYGY, "KQvK.rtbw")) && `no tables in ${SYZYGY}` }, async () => {
+  const page = await openPage(isolated.url);
+  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  await page.click("#tab-settings");
+  const files = ["KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"].map((f) => join(SYZYGY, f));
+  await (await page.$("#set-syzygy-files")).uploadFile(...files);
+  await page.$eval("#set-syzygy", (e) => { e.checked = true; });
+  await page.click("#set-apply");
+  await page.waitForFunction(() => /restarted with the new settings/.test(document.getElementById("settings-status").textContent));
+  assert.match(await page.$eval("#settings-status", (e) => e.textContent), /4 tablebase files/);
+
+  // A won ending: the tables' win shows at once.
+  await page.click("#position-io summary");
+  await page.$eval("#fen", (e) => { e.value = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1"; });
+  await page.click("#fen-set");
+  await page.click("#tab-analysis");
+  await page.waitForFunction(() => {
+    const s = document.getElementById("analysis-score").textContent;
+    return /^#\d/.test(s) || parseFloat(s) >= 100;
+  });
+  await page.close();
+  assert.deepEqual(problems, []);
+});
