@@ -5,7 +5,7 @@
 #include "board/count.h"
 #include "board_helpers.h"
 
-// The designed recursion without the counted last ply, to check the shortcut.
+// Perft by its plain recursion, every move made: the check of the counted plies.
 static uint64_t SlowPerft(Position* p, uint32_t depth) {
     if (depth == 0) return 1;
     MoveEntry list[MAX_MOVES];
