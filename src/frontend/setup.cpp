@@ -1,10 +1,13 @@
 #include "frontend/setup.h"
 
+#include <algorithm>
+
 #include "config/config.h"
 #include "eval/pawntable.h"
 #include "frontend/ponder.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/time.h"
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
 
@@ -29,7 +32,14 @@ uint64_t SpareAfterTable(int helpers) {
     return after + tables * SmallestPawnTable();
 }
 
+// A timer and a pondering monitor run at once (a ponder hit starts the timer
+// from the monitor's thread).
+static constexpr int DETACHED_THREADS = 2;
+
 void SetUpTables() {
+    // Before anything the helpers could take: under a limit on threads they
+    // give way, and the timer and the monitor always find their threads.
+    ReserveDetachedThreads(DETACHED_THREADS, std::max(TIMER_STACK_BYTES, MONITOR_STACK_BYTES));
     AllocateTT(HashSizeEntries, HashSize, SpareAfterTable(Thread));
     // Each pawn table leaves the smallest one for each that follows it.
     const uint64_t after = SpareAfterPawnTables(Thread);

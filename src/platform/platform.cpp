@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -164,9 +165,88 @@ int CreateSizedThread(pthread_t* thread, size_t stackBytes, ThreadBody body, voi
     return error;
 }
 
-int StartDetachedThread(size_t stackBytes, ThreadBody body, void* arg) {
+// Threads that run the bodies of StartDetachedThread (the timer, the
+// pondering monitor), made by ReserveDetachedThreads or on demand and kept:
+// between bodies each waits for the next. A per-user thread limit (or a
+// container's pids limit) then never leaves those bodies without a thread,
+// since the search's helpers, started later, take only what is left.
+struct DetachedBody {
+    ThreadBody body;
+    void* arg;
+    size_t stackBytes;
+};
+// Never destroyed: the kept threads wait on them until the process ends, and
+// a condition variable destroyed under its waiters blocks the exit.
+static std::mutex& detachedLock = *new std::mutex;
+static std::condition_variable& detachedQueued = *new std::condition_variable;
+static DetachedBody detachedQueue[2 * MAX_DETACHED_THREADS];  // waiting for a thread, the oldest first
+static int detachedWaiting = 0;
+static int detachedMade = 0, detachedIdle = 0;
+static size_t detachedLargestStack = 0;
+
+// The oldest waiting body that a stack of stackBytes can run; -1 when none.
+static int NextDetachedBody(size_t stackBytes) {
+    for (int i = 0; i < detachedWaiting; i++)
+        if (detachedQueue[i].stackBytes <= stackBytes) return i;
+    return -1;
+}
+
+static void* DetachedLoop(void* stack) {
+    const size_t stackBytes = size_t(reinterpret_cast<uintptr_t>(stack));
+    std::unique_lock<std::mutex> lock(detachedLock);
+    for (;;) {
+        int i = -1;
+        detachedIdle++;
+        detachedQueued.wait(lock, [&] { return (i = NextDetachedBody(stackBytes)) >= 0; });
+        detachedIdle--;
+        const DetachedBody run = detachedQueue[i];
+        for (int j = i + 1; j < detachedWaiting; j++) detachedQueue[j - 1] = detachedQueue[j];
+        detachedWaiting--;
+        detachedQueued.notify_all();  // room in the queue
+        lock.unlock();
+        SetThreadSlot(0);
+        run.body(run.arg);
+        lock.lock();
+    }
+    return nullptr;
+}
+
+// One more kept thread with a stack of stackBytes; 0 or an error number.
+// Called under detachedLock, which the new thread waits for.
+static int MakeDetachedThread(size_t stackBytes) {
+    if (detachedMade == MAX_DETACHED_THREADS) return EAGAIN;
     pthread_t thread;
-    const int error = CreateSizedThread(&thread, stackBytes, body, arg);
-    if (!error) pthread_detach(thread);
-    return error;
+    const int error = CreateSizedThread(&thread, stackBytes, DetachedLoop,
+                                        reinterpret_cast<void*>(uintptr_t(stackBytes)));
+    if (error) return error;
+    pthread_detach(thread);
+    detachedMade++;
+    if (stackBytes > detachedLargestStack) detachedLargestStack = stackBytes;
+    return 0;
+}
+
+int ReserveDetachedThreads(int count, size_t stackBytes) {
+    std::lock_guard<std::mutex> guard(detachedLock);
+    while (detachedMade < count && MakeDetachedThread(stackBytes) == 0) {
+    }
+    return detachedMade;
+}
+
+int StartDetachedThread(size_t stackBytes, ThreadBody body, void* arg) {
+    std::unique_lock<std::mutex> lock(detachedLock);
+    // A queue full of bodies (timers of quick searches, each winding down
+    // within a poll) empties as fast as they end.
+    const int capacity = int(sizeof detachedQueue / sizeof detachedQueue[0]);
+    if (detachedMade > 0) detachedQueued.wait(lock, [capacity] { return detachedWaiting < capacity; });
+    if (detachedWaiting == capacity) return EAGAIN;
+    // Every idle thread has a body waiting for it already: one more thread,
+    // and when none can be made, the first kept one to finish its body runs
+    // this one (a timer winds down within a poll, a monitor at its command).
+    if (detachedIdle <= detachedWaiting || stackBytes > detachedLargestStack) {
+        const int error = MakeDetachedThread(stackBytes);
+        if (error && stackBytes > detachedLargestStack) return error;
+    }
+    detachedQueue[detachedWaiting++] = DetachedBody{body, arg, stackBytes};
+    detachedQueued.notify_all();
+    return 0;
 }

@@ -36,8 +36,19 @@ typedef void* (*ThreadBody)(void*);
 int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg);
 int JoinThread(pthread_t thread, void** result);
 
-// Starts body(arg) on a thread that nobody joins: it ends by itself.
+// Runs body(arg) on a thread that nobody joins; 0 or an error number. The
+// threads are kept once made, waiting between bodies: an idle one runs it,
+// else a new one is made, else (under a limit on threads) the body runs on
+// the first kept thread to finish the body it has. The caller waits only
+// when bodies that wait so fill the queue.
 int StartDetachedThread(size_t stackBytes, ThreadBody body, void* arg);
+constexpr int MAX_DETACHED_THREADS = 8;  // the most threads kept for them
+
+// Makes sure count threads with stacks of at least stackBytes are there for
+// StartDetachedThread, making them now; returns how many are. Called before
+// the search starts threads of its own, so that under a limit on threads the
+// timer and the pondering monitor always find theirs.
+int ReserveDetachedThreads(int count, size_t stackBytes);
 
 // The stack a thread asking for stackBytes gets: the sanitizers' multiple,
 // rounded up to whole 64 KB.

@@ -2,13 +2,16 @@
 // reads any more, a per-user thread limit, and an input line far too long.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/engine_process.h"
 
@@ -117,6 +120,80 @@ TEST(LongLine, IsRefusedAndThePositionKept) {
     EXPECT_EQ(s.Wait(), 0) << s.Output();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// A user id that no account and no process has, so that a thread limit
+// counts this test's engine alone; -1 when none is found.
+int FreeUid() {
+    for (int uid = 61000 + getpid() % 4000, tries = 0; tries < 100; uid++, tries++) {
+        if (getpwuid(uid)) continue;
+        bool used = false;
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream in(e.path() / "status");
+            std::string word;
+            while (in >> word)
+                if (word == "Uid:") {
+                    int real = -1;
+                    in >> real;
+                    used = used || real == uid;
+                    break;
+                }
+            if (used) break;
+        }
+        if (!used) return uid;
+    }
+    return -1;
+}
+
+// Under a per-user thread limit that the helpers would fill, the timer and
+// the pondering monitor keep the threads set aside for them before the
+// helpers start: timed moves, a ponder hit and an infinite analysis all answer
+// and "quit" ends with status 0. Holds whatever the timing, since no helper
+// ever holds the kept threads.
+TEST(ThreadLimit, EveryAnswerArrivesUnderAPerUserThreadLimit) {
+    if (geteuid() != 0) GTEST_SKIP() << "a thread limit counts per user: running as another needs root";
+    if (access("/usr/bin/setpriv", X_OK) != 0 || access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "no setpriv or prlimit (util-linux)";
+    const int uid = FreeUid();
+    if (uid < 0) GTEST_SKIP() << "no free user id found";
+    const std::string id = std::to_string(uid);
+    // The leak check at the end of a sanitized engine needs a thread of its own.
+    if (SANITIZED) setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    struct Step {
+        std::vector<const char*> send;
+        const char* waitFor;
+    } steps[] = {
+        {{"uci", "isready"}, "readyok"},
+        {{"position startpos", "go wtime 2000 btime 2000"}, "bestmove"},
+        {{"position startpos moves e2e4", "go wtime 2000 btime 2000"}, "bestmove"},
+        {{"position startpos moves e2e4 e7e5", "go ponder wtime 2000 btime 20000"}, "Start tPonderUCIMonitor"},
+        {{"ponderhit"}, "bestmove"},
+        {{"position startpos moves e2e4 e7e5 g1f3", "go infinite"}, "info depth  4"},
+        {{"stop"}, "bestmove"},
+    };
+    for (int limit = 3; limit <= 12; limit++) {
+        // The engine and its settings where the other user can read them.
+        const std::string folder = MakeTempFolder();
+        std::filesystem::copy_file(CORV_BINARY, folder + "/corvanite");
+        std::ofstream(folder + "/corvanite.ini")
+            << "[ENGINE]\nThread=8\nHashSize=16\nHashPawnSize=1\n[BOOK]\nBook=0\n[TABLEBASE]\nSyzygy=0\n";
+        chmod(folder.c_str(), 0755);
+        chmod((folder + "/corvanite.ini").c_str(), 0644);
+        EngineSession s("/usr/bin/setpriv", folder,
+                        {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/usr/bin/prlimit",
+                         "--nproc=" + std::to_string(limit), "--", folder + "/corvanite"});
+        const std::string what = "limit " + std::to_string(limit);
+        for (const Step& step : steps) {
+            for (const char* line : step.send) s.Send(line);
+            ASSERT_NE(s.WaitFor(step.waitFor, 60), "") << what << "\n" << s.Output();
+        }
+        s.Send("quit");
+        EXPECT_EQ(s.Wait(), 0) << what << "\n" << s.Output();
+        EXPECT_EQ(s.Output().find("Errore"), std::string::npos) << what << "\n" << s.Output();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    if (SANITIZED) unsetenv("LSAN_OPTIONS");
 }
 
 }  // namespace

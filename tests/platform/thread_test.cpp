@@ -71,4 +71,49 @@ TEST(Threads, AJoinedThreadsStackServesTheNextAndLiveOnesHaveTheirOwn) {
         }
 }
 
+// A detached body: records its thread, then waits until its gate opens.
+struct Gated {
+    std::atomic<bool> ran{false}, open{false};
+    pthread_t self{};
+};
+void* GatedBody(void* arg) {
+    Gated& g = *static_cast<Gated*>(arg);
+    g.self = pthread_self();
+    g.ran.store(true);
+    while (!g.open.load()) SleepMs(1);
+    return nullptr;
+}
+void WaitUntilRan(const Gated& g) {
+    while (!g.ran.load()) SleepMs(1);
+}
+
+// Detached bodies run on kept threads: the reserved ones, then new ones up to
+// the most kept; past that a body waits, without holding up its caller, for
+// the first thread whose body ends, and runs on that thread.
+TEST(Threads, DetachedBodiesRunOnKeptThreadsAndWaitForOneWhenNoneIsLeft) {
+    const size_t stack = 256 << 10;
+    EXPECT_GE(ReserveDetachedThreads(2, stack), 2);
+    // Static: a body may look at its gate once more after the test has ended.
+    static Gated busy[MAX_DETACHED_THREADS], late, again[MAX_DETACHED_THREADS];
+    for (Gated& g : busy) ASSERT_EQ(StartDetachedThread(stack, GatedBody, &g), 0);
+    for (Gated& g : busy) WaitUntilRan(g);
+    for (int i = 0; i < MAX_DETACHED_THREADS; i++)
+        for (int j = 0; j < i; j++) EXPECT_FALSE(pthread_equal(busy[i].self, busy[j].self)) << i << " " << j;
+    EXPECT_EQ(ReserveDetachedThreads(2, stack), MAX_DETACHED_THREADS);
+
+    ASSERT_EQ(StartDetachedThread(stack, GatedBody, &late), 0);
+    SleepMs(20);
+    EXPECT_FALSE(late.ran.load()) << "ran although every kept thread was busy";
+    busy[3].open.store(true);
+    WaitUntilRan(late);
+    EXPECT_TRUE(pthread_equal(late.self, busy[3].self));
+    late.open.store(true);
+    for (Gated& g : busy) g.open.store(true);
+    // Every kept thread takes bodies again.
+    for (Gated& g : again) ASSERT_EQ(StartDetachedThread(stack, GatedBody, &g), 0);
+    for (Gated& g : again) WaitUntilRan(g);
+    for (Gated& g : again) g.open.store(true);
+    EXPECT_EQ(ReserveDetachedThreads(2, stack), MAX_DETACHED_THREADS);
+}
+
 }  // namespace
