@@ -123,7 +123,7 @@ int See(const Position& p, Move m);
 // True when m gives up more material than it can win back.
 bool IsLosingCapture(const Position& p, Move m);
 
-// --- Searches (qsearch.cpp, alphabeta.cpp, think.cpp) ---
+// --- Searches (qsearch.cpp, alphabeta.cpp) ---
 
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta);
 // The same for a position whose static score (Evaluate's) is known already.

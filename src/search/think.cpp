@@ -1,4 +1,4 @@
-// Iterative deepening with aspiration windows, and the root search.
+// Iterative deepening with aspiration windows: each iteration raced by the helpers.
 #include "board/makemove.h"
 #include "config/config.h"
 #include "platform/platform.h"
@@ -8,64 +8,6 @@
 
 SearchThread mainThread;
 SearchThread helperThreads[MAX_THREADS];
-
-// Best root move and its score for the context's position; every root move is
-// searched (no cut-off at the root).
-uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry* begin, MoveEntry* end,
-                    uint8_t tbPieces, PvLine& out) {
-    Position* const pos = ctx.current;
-
-    // 1. Only the move of the table entry is used.
-    PvLine child;
-    child.length = 0;
-    uint64_t data = 0;
-    const bool hit = ProbeTT(*pos, &data, uint8_t(depth), 0, int16_t(alpha), int16_t(beta)) != TT_MISS;
-    const Move ttMove = hit ? TTMove(data) : 0;
-
-    Move best = 0;
-    bool pvKnown = false;
-
-    // 2. The table move first, when it is one of the root moves.
-    bool ttInList = false;
-    if (ttMove)
-        for (MoveEntry* e = begin; e < end; e++)
-            if (e->move == ttMove) ttInList = true;
-    if (ttInList) {
-        ctx.current = MakeMove(pos, ttMove);
-        const int score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
-        ctx.current = pos;
-        RaiseAlpha(score, ttMove, child, alpha, best, pvKnown, out);
-    }
-
-    // 3. The root list from its last entry to its first.
-    for (MoveEntry* e = end - 1; e >= begin; e--) {
-        if (Aborted()) break;
-        const Move m = e->move;
-        if (hit && m == ttMove) continue;
-        ctx.current = MakeMove(pos, m);
-        int score;
-        child.length = 0;
-        if (pvKnown) {
-            score = -AlphaBeta(ctx, depth - 1, 1, -alpha - 1, -alpha, tbPieces, child);
-            // Searched again for any score above alpha, at or above beta too (below
-            // the root SearchChild stops at beta): the root never cuts off, so a
-            // move that beats alpha is kept, and it needs the full window's score
-            // and line for Think to accept the iteration or widen its window.
-            if (score > alpha) {
-                child.length = 0;
-                score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
-            }
-        } else {
-            score = -AlphaBeta(ctx, depth - 1, 1, -beta, -alpha, tbPieces, child);
-        }
-        ctx.current = pos;
-        RaiseAlpha(score, m, child, alpha, best, pvKnown, out);
-    }
-
-    // 4. The root result goes to the table (refused when the search was stopped).
-    StoreTT(*pos, uint8_t(depth), 0, BOUND_EXACT, int16_t(alpha), best);
-    return PackResult(best, int16_t(alpha));
-}
 
 // Gives every helper that will search a pawn table, where the front end has not.
 static void EnsurePawnTables(int n) {
