@@ -54,12 +54,14 @@ await browser.close();
 server.kill();
 rmSync(profile, { recursive: true, force: true });
 
+// The fastest run of each is the least disturbed by the machine's other work;
+// the median and the range say how much that was.
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const base = median(runs.native.map((r) => r.nps));
-console.log(`| build | nodes searched | nodes/s (median of ${rounds}) | range | of native |`);
-console.log("|---|---|---|---|---|");
+const best = (rs) => Math.max(...rs.map((r) => r.nps));
+console.log(`| build | nodes searched | nodes/s, fastest of ${rounds} | median | slowest | fastest, of native's |`);
+console.log("|---|---|---|---|---|---|");
 for (const [name, rs] of Object.entries(runs)) {
   const nps = rs.map((r) => r.nps);
-  console.log(`| ${name} | ${rs[0].nodes} | ${median(nps)} | ${Math.min(...nps)}-${Math.max(...nps)} | ` +
-              `${((median(nps) / base) * 100).toFixed(0)}% |`);
+  console.log(`| ${name} | ${rs[0].nodes} | ${best(rs)} | ${median(nps)} | ${Math.min(...nps)} | ` +
+              `${((best(rs) / best(runs.native)) * 100).toFixed(0)}% |`);
 }
