@@ -216,8 +216,8 @@ static void* DetachedLoop(void* stack) {
 static int MakeDetachedThread(size_t stackBytes) {
     if (detachedMade == MAX_DETACHED_THREADS) return EAGAIN;
     pthread_t thread;
-    const int error = CreateSizedThread(&thread, stackBytes, DetachedLoop,
-                                        reinterpret_cast<void*>(uintptr_t(stackBytes)));
+    const int error =
+        CreateSizedThread(&thread, stackBytes, DetachedLoop, reinterpret_cast<void*>(uintptr_t(stackBytes)));
     if (error) return error;
     pthread_detach(thread);
     detachedMade++;

@@ -174,7 +174,8 @@ static SIZE_T LargePageBytes() {
     static const SIZE_T bytes = [] {
         const SIZE_T page = GetLargePageMinimum();
         HANDLE token;
-        if (page == 0 || !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        if (page == 0 ||
+            !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
             return SIZE_T(0);
         TOKEN_PRIVILEGES want{};
         want.PrivilegeCount = 1;
@@ -228,7 +229,8 @@ void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
     // 1. Large pages where the account may lock them; zeroed like any commit.
     if (const SIZE_T page = LargePageBytes()) {
         const SIZE_T size = (size_t(bytes) + page - 1) / page * page;
-        if (void* base = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE)) {
+        if (void* base =
+                VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE)) {
             *block = TableMemory{base, size};
             return base;
         }
