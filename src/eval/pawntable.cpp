@@ -7,14 +7,6 @@
 #include "board/keys.h"
 #include "platform/platform.h"
 
-uint64_t PawnTableBytes(uint64_t count) {
-    // A table of 2 MB or more is a mapping with up to 2 MB more for its
-    // alignment, a smaller one a malloc block with 64 bytes more.
-    constexpr uint64_t MAPPING = 2ULL << 20;
-    const uint64_t bytes = count * sizeof(PawnEntry);
-    return bytes + (bytes >= MAPPING ? MAPPING : 64) + SCORE_RECORDS * sizeof(ScoreEntry) + 64;
-}
-
 int AllocatePawnTable(EvalCache& cache, uint64_t count, int megabytes, bool announce, int threadNumber,
                       uint64_t spareBytes) {
     FreePawnTable(cache);

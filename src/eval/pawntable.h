@@ -53,8 +53,6 @@ constexpr uint64_t PAWN_MIN_COUNT = 1ULL << 15;  // 1 MiB of records
 int AllocatePawnTable(EvalCache& cache, uint64_t count, int megabytes, bool announce, int threadNumber,
                       uint64_t spareBytes = 0);
 
-// The most memory a pawn table of count records takes with its score records.
-uint64_t PawnTableBytes(uint64_t count);
 void ClearPawnTable(EvalCache& cache);
 void FreePawnTable(EvalCache& cache);
 

@@ -17,6 +17,7 @@
 #include "frontend/perftbench.h"
 #include "frontend/setup.h"
 #include "platform/platform.h"
+#include "search/memory.h"
 #include "search/search.h"
 #include "search/time.h"
 #include "search/tt.h"
@@ -68,7 +69,7 @@ static void SetMemory(const std::string& line) {
     if (ReadNumber(line, "memory %d", &n) && n >= 1 && n <= 8192) {
         HashSize = n;
         HashSizeEntries = HashEntries(n);
-        AllocateTT(HashSizeEntries, n, SpareAfterPawnTables(Thread));  // the pawn tables are there
+        ResizeTT(n);
     } else {
         Out("Error: insert a number between 4 and %d \n", 8192);
         Out("tellusererror Error (size out of bound): Insert size between 4 and %d\n", 8192);

@@ -16,6 +16,7 @@
 #include "frontend/selftest.h"
 #include "frontend/tbconsole.h"
 #include "platform/platform.h"
+#include "search/memory.h"
 #include "search/search.h"
 #include "search/searchcore.h"
 #include "search/tt.h"
@@ -97,10 +98,8 @@ static void HashProbe() {
 static void SetThreads(const std::string& line) {
     int n = 0;
     if (sscanf(line.c_str(), "thread %i", &n) != 1 || n < 1 || n > MAX_THREADS) return;
-    for (int i = 1; i <= Thread; i++) FreePawnTable(helperThreads[i - 1].evalCache);
+    ReplaceHelperCaches(Thread, n);
     Thread = uint8_t(n);
-    for (int i = 1; i <= n; i++)
-        AllocatePawnTable(helperThreads[i - 1].evalCache, HashPawnEntries, HashPawnSize, true, i);
     Out("Thread allocated for search: %i", n);
 }
 

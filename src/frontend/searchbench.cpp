@@ -10,6 +10,7 @@
 #include "eval/pawntable.h"
 #include "platform/platform.h"
 #include "search/flags.h"
+#include "search/memory.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -80,9 +81,9 @@ int RunSearchBench(int depth) {
     Syzygy = 0;
     ProtocolMode.store(MODE_QUIET);
 
-    AllocateTT(HashEntries(BENCH_HASH_MB), BENCH_HASH_MB);
+    ResizeTT(BENCH_HASH_MB);
+    EnsureHelperCaches(1);
     EvalCache& cache = helperThreads[0].evalCache;
-    if (!cache.pawns) AllocatePawnTable(cache, HashEntries(4), 4, false, 1);
 
     uint64_t totalNodes = 0, totalMs = 0;
     for (int i = 0; i < BENCH_COUNT; i++) {

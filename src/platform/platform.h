@@ -100,7 +100,7 @@ void OutRaw(const char* text, size_t len);
 
 // Zeroed memory for a large table, 64-byte aligned: fresh pages from the
 // system, zero without being written, so a table costs nothing until it is
-// used; tables of 2 MB and more start on a 2 MB boundary and ask for
+// used; tables of TABLE_PAGE and more start on its boundary and ask for
 // transparent huge pages where the system has them (a probe then rarely misses
 // the TLB as well as the cache). Null when refused. block records what
 // FreeTableMemory releases: a mapping (bytes > 0) or a malloc block.
@@ -110,6 +110,15 @@ struct TableMemory {
 };
 void* AllocateTableMemory(uint64_t bytes, TableMemory* block);
 void FreeTableMemory(TableMemory& block);
+
+// The page a large table is aligned to, and a table of this size or more is
+// a mapping of its own: the huge page of x86-64 (and of most ARM64 systems).
+constexpr uint64_t TABLE_PAGE = 2ULL << 20;
+
+// The most address space AllocateTableMemory takes for a table of bytes: a
+// mapping has up to a page more for its alignment, a small table's block 64
+// bytes more.
+inline uint64_t TableFootprint(uint64_t bytes) { return bytes + (bytes >= TABLE_PAGE ? TABLE_PAGE : 64); }
 
 // Largest request a table allocation (the hash table, a pawn table) may make,
 // in bytes; tests lower it to reach the tables' fallbacks without exhausting

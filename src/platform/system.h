@@ -18,9 +18,6 @@ void WriteStdout(const char* text, size_t len);
 // can hear the engine any more. Files being written are flushed first.
 [[noreturn]] void EndForClosedOutput();
 
-// Tables of this size and more are mappings of their own.
-constexpr uint64_t TABLE_PAGE = 2ULL << 20;
-
 // A small table: a malloc block, aligned inside by hand.
 void* AllocateSmallTable(uint64_t bytes, TableMemory* block);
 

@@ -235,7 +235,7 @@ void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
             return base;
         }
     }
-    // 2. Ordinary pages, from a 2 MB boundary (VirtualAlloc's are 64 KB aligned):
+    // 2. Ordinary pages, from a TABLE_PAGE boundary (VirtualAlloc's are 64 KB aligned):
     // the spare part is committed but never touched, so it costs no memory.
     const size_t size = size_t(bytes) + TABLE_PAGE;
     void* base = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

@@ -48,12 +48,6 @@ inline int16_t ResultScore(uint64_t r) { return int16_t(uint16_t(r >> 32)); }
 // lines take a third of that.
 constexpr size_t HELPER_STACK_BYTES = size_t(2) << 20;
 
-// Memory a search still takes once the tables are there: the stacks of the
-// given number of helpers and of two timers (one winding down as the next
-// starts), with their guard pages, and room for the C library. The tables
-// leave it free.
-uint64_t SearchSpareBytes(int helpers);
-
 // Best move and score for the game position of main; 0 when it has no legal move.
 uint64_t Think(SearchThread& main);
 

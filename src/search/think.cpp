@@ -2,21 +2,13 @@
 #include "board/makemove.h"
 #include "config/config.h"
 #include "platform/platform.h"
+#include "search/memory.h"
 #include "search/searchcore.h"
 #include "search/time.h"
 #include "tablebases/tablebases.h"
 
 SearchThread mainThread;
 SearchThread helperThreads[MAX_THREADS];
-
-// Gives every helper that will search a pawn table, where the front end has not.
-static void EnsurePawnTables(int n) {
-    const uint64_t count = HashPawnEntries ? HashPawnEntries : HashEntries(4);
-    for (int i = 1; i <= n; i++)
-        if (!helperThreads[i - 1].evalCache.pawns)
-            AllocatePawnTable(helperThreads[i - 1].evalCache, count, HashPawnSize, false, i,
-                              SearchSpareBytes(n));
-}
 
 // The root list of main: the legal moves of the game position, each ranked 0.
 static void ListRootMoves(SearchThread& main) {
@@ -100,7 +92,7 @@ uint64_t Think(SearchThread& main) {
         return PackResult(bestMove, int16_t(score));
     }
 
-    EnsurePawnTables(HelperCount());
+    EnsureHelperCaches(HelperCount());
 
     // 6. Deepen, each iteration raced by the helpers.
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;

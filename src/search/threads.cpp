@@ -9,15 +9,6 @@
 
 ThreadCreateFn helperThreadCreate = StartThread;
 
-// Room for the C library beyond the counted stacks: the stdio buffers, lines
-// and the tablebase registry.
-static constexpr uint64_t LIBRARY_SPARE = 16ULL << 20;
-
-uint64_t SearchSpareBytes(int helpers) {
-    return uint64_t(helpers) * ThreadAddressSpace(HELPER_STACK_BYTES) +
-           2 * ThreadAddressSpace(TIMER_STACK_BYTES) + LIBRARY_SPARE;
-}
-
 // Guards the winner record below.
 static pthread_mutex_t searchMutex = PTHREAD_MUTEX_INITIALIZER;
 static int winnerNumber = 0;  // 0: nobody has won the iteration yet
