@@ -212,7 +212,9 @@ function userMove(move) {
 
 // ---- Play -----------------------------------------------------------------
 
-function newGame() {
+// A new game, from the start or (fromHere) from the position shown.
+function newGame(fromHere = false) {
+  const startFen = fromHere === true ? chessAt(state.ply).fen() : null;
   stopPlayJobs();
   stopAnalysis();
   const tc = $("play-time").value;
@@ -234,12 +236,14 @@ function newGame() {
   p.running = "w";
   p.turnStart = performance.now();
   state.review.marks = [];
-  setGame(null, []);
+  setGame(startFen, []);
+  p.running = chessAt(0).turn();
   state.orientation = p.human == "w" ? "white" : "black";
   $("result").textContent = "";
   client.newGame();
   render();
-  if (p.human != "w") engineMove();
+  if (checkGameEnd()) return;
+  if (p.human != p.running) engineMove();
 }
 
 function stopPlayJobs() {
@@ -979,7 +983,8 @@ function init() {
   $("fen-set").onclick = setFen;
   $("pgn-load").onclick = loadPgnBox;
   $("pgn-export").onclick = exportPgn;
-  $("play-new").onclick = newGame;
+  $("play-new").onclick = () => newGame(false);
+  $("play-here").onclick = () => newGame(true);
   $("play-resign").onclick = () => {
     const p = state.play;
     if (p.active && !p.over) endGame("You resigned.", p.human == "w" ? "0-1" : "1-0");

@@ -156,6 +156,22 @@ test("without the isolation headers the page says why the engine cannot run", as
   assert.deepEqual(problems.filter((p) => p.startsWith(plain.url)), []);
 });
 
+test("a game from a set-up position ends in mate, announced, by a move typed in", async () => {
+  const page = await openPage(isolated.url);
+  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  await page.click("#position-io summary");
+  await page.$eval("#fen", (e) => { e.value = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"; });
+  await page.click("#fen-set");
+  await page.select("#play-colour", "w");
+  await page.click("#play-here");
+  await page.type("#move-input", "Ra8");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /Checkmate: White wins\. 1-0/.test(document.getElementById("result").textContent));
+  assert.deepEqual(await moveTexts(page), ["Ra8#"]);
+  await page.close();
+  assert.deepEqual(problems, []);
+});
+
 // Debian's gnuchess-book: any Polyglot book does.
 const BOOK = "/usr/share/games/gnuchess/book.bin";
 
