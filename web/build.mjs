@@ -37,6 +37,7 @@ for (const f of ["index.html", "favicon.svg"]) copyFileSync(join(web, "src", f),
 for (const f of ENGINE_FILES) copyFileSync(join(engine, f), join(page, f));
 copyFileSync(join(web, "pkg/corvanite-host.js"), join(page, "corvanite-host.js"));
 copyFileSync(join(web, "engine/corvanite.ini"), join(page, "corvanite.ini"));
+copyFileSync(join(root, "LICENSE"), join(page, "LICENSE"));
 
 // The package: the engine, its worker host and wrapper, types, README, licence.
 const pkg = join(engine, "package");
