@@ -236,8 +236,8 @@ int StartDetachedThread(size_t stackBytes, ThreadBody body, void* arg) {
     std::unique_lock<std::mutex> lock(detachedLock);
     // A queue full of bodies (timers of quick searches, each winding down
     // within a poll) empties as fast as they end.
-    const int capacity = int(sizeof detachedQueue / sizeof detachedQueue[0]);
-    if (detachedMade > 0) detachedQueued.wait(lock, [capacity] { return detachedWaiting < capacity; });
+    constexpr int capacity = int(sizeof detachedQueue / sizeof detachedQueue[0]);
+    if (detachedMade > 0) detachedQueued.wait(lock, [] { return detachedWaiting < capacity; });
     if (detachedWaiting == capacity) return EAGAIN;
     // Every idle thread has a body waiting for it already: one more thread,
     // and when none can be made, the first kept one to finish its body runs
