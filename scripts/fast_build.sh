@@ -30,8 +30,15 @@ windows-*) nopie_cxx="" nopie_ld="" ;;
 esac
 # A static link is never position independent (clang warns of the flag there).
 [ -z "$static" ] || nopie_ld=""
-FAST_CXXFLAGS="${FAST_CXXFLAGS-$nopie_cxx}"
-FAST_LDFLAGS="${FAST_LDFLAGS-$nopie_ld}"
+# Two builds of one commit give the same binary, wherever the tree is: no
+# build path in it (-ffile-prefix-map), and no link time in a Windows header.
+repro_cxx="-ffile-prefix-map=$PWD=."
+case "$target" in
+windows-*) repro_ld="-Wl,--no-insert-timestamp" ;;
+*) repro_ld="" ;;
+esac
+FAST_CXXFLAGS="${FAST_CXXFLAGS-$nopie_cxx} $repro_cxx"
+FAST_LDFLAGS="${FAST_LDFLAGS-$nopie_ld} $repro_ld"
 
 # The compiler (targets.sh's cc; FAST_CC=gcc or clang overrides it) and its
 # profile: g++ writes .gcda files beside the objects, clang raw profiles that
@@ -55,8 +62,11 @@ esac
 profiles=$(realpath -m "$dir")/profile
 case "$cc" in
 gcc)
-    cxx=${FAST_CXX:-} gen="-fprofile-generate -fprofile-update=single"
-    use="-fprofile-use -fprofile-correction -Wno-missing-profile"
+    # Only what the clock does not sway: the order in which functions first
+    # run (threads race to it) does not order the code, and the bench driver,
+    # whose divisions by measured times g++ would profile, is not trained.
+    cxx=${FAST_CXX:-} gen="-fprofile-generate -fprofile-update=single -fprofile-exclude-files=searchbench.cpp"
+    use="-fprofile-use -fprofile-correction -Wno-missing-profile -fno-profile-reorder-functions"
     ;;
 clang)
     cxx=${FAST_CXX:-clang++-$LLVM}
