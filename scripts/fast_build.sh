@@ -151,7 +151,8 @@ forget() {  # removes the profile of an earlier build
 # (FAST_PROFILE_ONLY=1 stops that build at its merged profile).
 trained_by() {
     forget
-    FAST_PROFILE_ONLY=1 JOBS=$jobs scripts/fast_build.sh "$trainer" "$dir/trainer" &&
+    # The target's own flags are not the trainer's (FAST_* from the environment is exported).
+    env -u FAST_CXXFLAGS -u FAST_LDFLAGS FAST_PROFILE_ONLY=1 JOBS="$jobs" scripts/fast_build.sh "$trainer" "$dir/trainer" &&
         mkdir -p "$profiles" && cp "$dir/trainer/profile/corvanite.profdata" "$profiles/"
 }
 
