@@ -1023,7 +1023,7 @@ function init() {
     explainIsolation();
     return;
   }
-  startEngine();
+  startEngine().then(afterRestart);
 }
 
 init();

@@ -36,7 +36,10 @@ export class EngineClient {
       return;
     }
     this.engine = engine;
-    this.queue = Promise.resolve();
+    // Searches asked for meanwhile wait for the greeting: an infinite one
+    // would take the "isready" as its own input.
+    let greeted;
+    this.queue = new Promise((resolve) => (greeted = resolve));
     engine.onLine((line) => this.job && this.job.line(line));
     engine.exited.then((end) => {
       if (this.engine !== engine) return;
@@ -44,11 +47,15 @@ export class EngineClient {
       if (this.job) this.job.finish(null);
       if (this.onEnd) this.onEnd(end);
     });
-    engine.send("uci");
-    await engine.waitFor("uciok", 120000);
-    // isready also allows the engine a ponder move.
-    engine.send("isready");
-    await engine.waitFor("readyok", 120000);
+    try {
+      engine.send("uci");
+      await engine.waitFor("uciok", 120000);
+      // isready also allows the engine a ponder move.
+      engine.send("isready");
+      await engine.waitFor("readyok", 120000);
+    } finally {
+      greeted();
+    }
   }
 
   stopEngine() {
