@@ -313,6 +313,20 @@ uint64_t KingAttackersAfter(const Position& p, Move m) {
     return AttackersOf(p, Side::OPPONENT, sq, occ, opp);
 }
 
+uint64_t PinnedMen(const Position& p) {
+    const uint64_t own = p.stm, occ = Occupancy(p), opp = occ ^ own;
+    const int k = Lsb(Kings(p) & own);
+    // The enemy sliders that would see the king through the own men alone.
+    uint64_t snipers =
+        (RookAttacks(k, opp) & RookLiners(p) & opp) | (BishopAttacks(k, opp) & BishopLiners(p) & opp);
+    uint64_t pinned = 0;
+    for (; snipers; snipers &= snipers - 1) {
+        const uint64_t men = between[k][Lsb(snipers)] & occ;
+        if (!(men & (men - 1))) pinned |= men & own;
+    }
+    return pinned;
+}
+
 MoveEntry* GenerateLegal(const Position& p, MoveEntry* out) {
     MoveEntry list[MAX_MOVES];
     MoveEntry* end = GenerateAll(p, list);

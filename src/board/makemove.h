@@ -63,6 +63,20 @@ uint64_t KingAttackersAfter(const Position& p, Move m);
 // True when the pseudo-legal m would leave the mover's king attacked.
 inline bool MoveIsIllegal(const Position& p, Move m) { return KingAttackersAfter(p, m) != 0; }
 
+// The side to move's men that stand alone between its own king and an enemy
+// slider aiming at it (p not in check).
+uint64_t PinnedMen(const Position& p);
+
+// MoveIsIllegal, given the men whose moves may expose the king (PinnedMen, or
+// every square when in check): out of check any other man's move is legal but
+// a king's move and en passant, which take two men off a rank.
+inline bool MoveIsIllegal(const Position& p, Move m, uint64_t pinned) {
+    const int kind = MoveKind(m);
+    const bool kingOrEp = (kind & ~KIND_CAPTURE) == KING || kind == KIND_SHORT_CASTLE ||
+                          kind == KIND_LONG_CASTLE || kind == KIND_EN_PASSANT;
+    return ((pinned & Bit(MoveFrom(m))) || kingOrEp) && MoveIsIllegal(p, m);
+}
+
 // Appends the legal moves of p (move field only), in GenerateAll's order.
 MoveEntry* GenerateLegal(const Position& p, MoveEntry* out);
 

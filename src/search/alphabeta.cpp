@@ -80,16 +80,20 @@ static inline bool NullMoveMayRun(const Position& p, int depth, bool inCheck, in
            (Occupancy(p) & ~Pawns(p) & ~Kings(p));
 }
 
-// Child search of the move just made: a zero window first once a PV move is
-// known, widened only for a score strictly inside the window.
+static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
+                      PvLine& out, uint64_t checkers);
+
+// Child search of the move just made, whose position has these checkers: a
+// zero window first once a PV move is known, widened only for a score
+// strictly inside the window.
 static inline int SearchChild(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
-                              bool pvKnown, PvLine& child) {
+                              bool pvKnown, PvLine& child, uint64_t checkers) {
     child.length = 0;
-    if (!pvKnown) return -AlphaBeta(ctx, depth, ply, -beta, -alpha, tbPieces, child);
-    int score = -AlphaBeta(ctx, depth, ply, -alpha - 1, -alpha, tbPieces, child);
+    if (!pvKnown) return -Search(ctx, depth, ply, -beta, -alpha, tbPieces, child, checkers);
+    int score = -Search(ctx, depth, ply, -alpha - 1, -alpha, tbPieces, child, checkers);
     if (score > alpha && score < beta) {
         child.length = 0;
-        score = -AlphaBeta(ctx, depth, ply, -beta, -alpha, tbPieces, child);
+        score = -Search(ctx, depth, ply, -beta, -alpha, tbPieces, child, checkers);
     }
     return score;
 }
@@ -114,6 +118,14 @@ static inline bool CutOrRaise(SearchThread& ctx, int depth, int ply, int beta, M
 
 // Score of the context's position for the side to move, searched to depth.
 int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out) {
+    return Search(ctx, depth, ply, alpha, beta, tbPieces, out, Checkers(*ctx.current));
+}
+
+// AlphaBeta on a position whose checkers are known: the check test is made
+// once per position, by the node that made the move (which asks it first,
+// for its reductions) or by AlphaBeta.
+static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
+                      PvLine& out, uint64_t checkers) {
     // The window holds a score, the ply (0 for a node searched as a root)
     // leaves room for the quiescence below, and the depth is one the table
     // can keep. The window is never empty but at ply 1: the root searches on
@@ -125,7 +137,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     Position* const pos = ctx.current;
 
     // 1. Check status and the child record.
-    const bool inCheck = Checkers(*pos) != 0;
+    assert(checkers == Checkers(*pos));
+    const bool inCheck = checkers != 0;
     PvLine child;
     child.length = 0;
 
@@ -140,7 +153,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     if (inCheck && pvNode) depth++;
 
     // 5. Too deep: quiescence only.
-    if (ply > MAX_AB_PLY) return QSearch(ctx, 0, ply + 1, alpha, beta);
+    if (ply > MAX_AB_PLY)
+        return QSearchStand(ctx, 0, ply + 1, alpha, beta, Evaluate(*pos, ctx.evalCache), checkers);
 
     // 6. Selective depth.
     if (ply > ctx.seldepth) ctx.seldepth = uint8_t(ply);
@@ -186,7 +200,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     // 10. Horizon.
     if (depth <= 0) {
         if (Stopping()) return int16_t(alpha);
-        return QSearchStand(ctx, 0, ply + 1, alpha, beta, eval);
+        return QSearchStand(ctx, 0, ply + 1, alpha, beta, eval, checkers);
     }
 
     // 11. Near the horizon the static score may end the node.
@@ -201,7 +215,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         if (RazoringMayRun(pvNode, inCheck, beta)) {
             const int v = alpha - RAZOR_MARGIN * depth;
             if (v > eval) {
-                const int q = Stopping() ? v - 1 : QSearchStand(ctx, 0, ply + 1, v - 1, v, eval);
+                const int q = Stopping() ? v - 1 : QSearchStand(ctx, 0, ply + 1, v - 1, v, eval, 0);
                 if (q < v) return int16_t(q);
                 futile = true;
             }
@@ -225,7 +239,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         if (depth >= IID_MIN_DEPTH && pvNode && !ttMove && ttBound != BOUND_UPPER) {
             PvLine iid;
             iid.length = 0;
-            AlphaBeta(ctx, depth / 2, ply, alpha, beta, tbPieces, iid);
+            Search(ctx, depth / 2, ply, alpha, beta, tbPieces, iid, checkers);
             if (Aborted()) return int16_t(alpha);
             if (iid.length > 0) ttMove = iid.moves[0];
         }
@@ -236,7 +250,9 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     bool searched = false;
 
     // 13. The table move first.
-    if (ttMove && MoveIsPseudoLegal(*pos, ttMove) && !MoveIsIllegal(*pos, ttMove)) {
+    // The men whose moves the legality test must look at.
+    const uint64_t pinned = inCheck ? ~0ULL : PinnedMen(*pos);
+    if (ttMove && MoveIsPseudoLegal(*pos, ttMove) && !MoveIsIllegal(*pos, ttMove, pinned)) {
         searched = true;
         ctx.current = MakeAhead(ctx, pos, ahead, ttMove, 0);
         child.length = 0;
@@ -255,10 +271,11 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     while (next) {
         const Move m = next;
         next = end > list ? PickBestCapture(list, end) : 0;
-        if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
+        if (m == ttMove || MoveIsIllegal(*pos, m, pinned)) continue;
         searched = true;
         ctx.current = MakeAhead(ctx, pos, ahead, m, next);
-        const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
+        const int score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child,
+                                      Checkers(*ctx.current));
         ctx.current = pos;
         if (Aborted()) return int16_t(alpha);
         if (CutOrRaise(ctx, depth, ply, beta, m, score, child, alpha, bestMove, pvKnown, out))
@@ -274,7 +291,7 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
     for (MoveEntry* cur = end - 1; cur >= list; cur--) {
         PickQuiet(ctx, ply, cur, list, picker);
         const Move m = cur->move;
-        if (m == ttMove || MoveIsIllegal(*pos, m)) continue;
+        if (m == ttMove || MoveIsIllegal(*pos, m, pinned)) continue;
         quietCount++;
         searched = true;
         // A futile node searches only the checks: the others count as made
@@ -286,19 +303,20 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
         // The picker's likely next move loads during this one's search; a
         // futile node makes few of its moves and loads none ahead.
         ctx.current = MakeAhead(ctx, pos, ahead, m, futile ? 0 : picker.next);
-        const bool givesCheck = futile || Checkers(*ctx.current) != 0;
+        const uint64_t checks = Checkers(*ctx.current);
+        const bool givesCheck = checks != 0;
         int score;
         if (!inCheck && !givesCheck && depth >= LMR_MIN_DEPTH && quietCount >= LMR_MIN_QUIETS) {
             const int h = ctx.history[colour][MoveFrom(m)][MoveTo(m)];
             const int r = depth == LMR_MIN_DEPTH ? 1 : (h < LMR_HISTORY * depth * depth ? 2 : 1);
             child.length = 0;
-            score = -AlphaBeta(ctx, depth - 1 - r, ply + 1, -alpha - 1, -alpha, tbPieces, child);
+            score = -Search(ctx, depth - 1 - r, ply + 1, -alpha - 1, -alpha, tbPieces, child, 0);
             if (score > alpha && score < beta) {
                 child.length = 0;
-                score = -AlphaBeta(ctx, depth - 1, ply + 1, -beta, -alpha, tbPieces, child);
+                score = -Search(ctx, depth - 1, ply + 1, -beta, -alpha, tbPieces, child, 0);
             }
         } else {
-            score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child);
+            score = SearchChild(ctx, depth - 1, ply + 1, alpha, beta, tbPieces, pvKnown, child, checks);
         }
         ctx.current = pos;
         if (Aborted()) return int16_t(alpha);

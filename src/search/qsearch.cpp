@@ -31,10 +31,12 @@ static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta
 // Score of the context's position for the side to move, resolving captures
 // (and checks on the first two levels) before trusting the evaluation.
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta) {
-    return QSearchStand(ctx, depth, ply, alpha, beta, Evaluate(*ctx.current, ctx.evalCache));
+    return QSearchStand(ctx, depth, ply, alpha, beta, Evaluate(*ctx.current, ctx.evalCache),
+                        Checkers(*ctx.current));
 }
 
-int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand) {
+int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand,
+                     uint64_t checkers) {
     // The window holds a score; the depth counts down from the horizon; the
     // ply stays below the end of the search line.
     assert(-INFINITE_SCORE <= alpha && alpha < beta && beta <= INFINITE_SCORE);
@@ -47,7 +49,7 @@ int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta,
 
     // 2. Stand pat, also when in check.
     Position* pos = ctx.current;
-    const uint64_t checkers = Checkers(*pos);
+    assert(checkers == Checkers(*pos));
     if (!checkers && stand >= beta) return int16_t(stand);
     int best = alpha > stand ? alpha : stand;
 
@@ -55,9 +57,12 @@ int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta,
     if (!checkers) {
         // 3. Captures and promotions, best ordering key first, without the losing ones.
         MoveEntry* end = GenerateCaptures(*pos, list);
+        // The men whose moves the legality test must look at (none are, when
+        // no move is to be tested).
+        const uint64_t pinned = end > list || depth > -QS_CHECK_LEVELS ? PinnedMen(*pos) : 0;
         while (end > list) {
             const Move m = PickBestCapture(list, end);
-            if (IsLosingCapture(*pos, m) || MoveIsIllegal(*pos, m)) continue;
+            if (IsLosingCapture(*pos, m) || MoveIsIllegal(*pos, m, pinned)) continue;
             const int score = QChild(ctx, m, depth, ply, beta, best);
             if (score > best) best = score;
             if (best >= beta) return int16_t(best);
@@ -67,7 +72,7 @@ int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta,
         end = GenerateQuietChecks(*pos, list);
         for (MoveEntry* e = end - 1; e >= list; e--) {
             const Move m = e->move;
-            if (IsLosingCapture(*pos, m) || MoveIsIllegal(*pos, m)) continue;
+            if (IsLosingCapture(*pos, m) || MoveIsIllegal(*pos, m, pinned)) continue;
             const int score = QChild(ctx, m, depth, ply, beta, best);
             if (score > best) best = score;
             if (best >= beta) return int16_t(best);

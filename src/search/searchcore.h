@@ -126,8 +126,9 @@ bool IsLosingCapture(const Position& p, Move m);
 // --- Searches (qsearch.cpp, alphabeta.cpp) ---
 
 int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta);
-// The same for a position whose static score (Evaluate's) is known already.
-int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand);
+// The same for a position whose static score (Evaluate's) and checkers are known already.
+int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand,
+                     uint64_t checkers);
 int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out);
 uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry* begin, MoveEntry* end,
                     uint8_t tbPieces, PvLine& out);

@@ -43,6 +43,8 @@ static void CheckPosition(const Position& p) {
     if (!Checkers(p)) {
         ASSERT_EQ(CountLegalOutOfCheck(p), endLegal - legal);
     }
+    // Out of check only the pinned men's, the king's and en passant's moves need the full test.
+    const uint64_t pinned = Checkers(p) ? ~0ULL : PinnedMen(p);
     CheckSquares checks;
     TakeCheckSquares(p, &checks);
 
@@ -54,6 +56,7 @@ static void CheckPosition(const Position& p) {
         line[0].historyPlies = 0;  // a copy without its history
         Position* q = MakeMove(line, e->move);
         ASSERT_EQ(MoveIsIllegal(p, e->move), MoverInCheck(*q)) << Text(p, e->move);
+        ASSERT_EQ(MoveIsIllegal(p, e->move, pinned), MoverInCheck(*q)) << Text(p, e->move);
         if ((FreeMovers(p) & Bit(MoveFrom(e->move))) && MoveKind(e->move) != KIND_EN_PASSANT) {
             ASSERT_FALSE(MoverInCheck(*q)) << Text(p, e->move);
         }
