@@ -206,19 +206,20 @@ Position* MakeMove(Position* p, Move m) { return Make<true>(p, m); }
 
 Position* MakeBoardMove(Position* p, Move m) { return Make<false>(p, m); }
 
-uint64_t KeyAfter(const Position& p, Move m) {
+KeysOf KeysAfter(const Position& p, Move m) {
     // Any word is read safely: a table move of another position may come here.
     const int kind = MoveKind(m), from = MoveFrom(m) & 63, to = MoveTo(m) & 63;
     const uint64_t(*own)[64] = keyPiece + 8 * p.blackToMove;
     const uint64_t(*opp)[64] = keyPiece + 8 * (p.blackToMove ^ 1);
     uint8_t castle = p.castle;
-    uint64_t k;
+    uint64_t k, pk = 0;  // the pieces' terms of the key and the pawns' of the pawn key
     switch (kind) {
         case KIND_PROMOTION:
         case KIND_CAPTURE_PROMOTION: {
             const int promo = MovePromo(m);
-            if (promo < KNIGHT || promo > QUEEN) return p.key;
+            if (promo < KNIGHT || promo > QUEEN) return KeysOf{p.key, p.pawnKey};
             k = own[PAWN][from] ^ own[promo][to];
+            pk = own[PAWN][from];  // no pawn stands on the last rank to be taken
             if (kind == KIND_CAPTURE_PROMOTION) {
                 k ^= opp[PieceAt(p, to)][TurnSquare(to)];
                 castle = CastleAfter(castle, from, to);
@@ -234,46 +235,26 @@ uint64_t KeyAfter(const Position& p, Move m) {
             castle &= CASTLE_OPP;
             break;
         case KIND_EN_PASSANT:
-            k = own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][TurnSquare((to - 8) & 63)];
+            k = pk = own[PAWN][from] ^ own[PAWN][to] ^ opp[PAWN][TurnSquare((to - 8) & 63)];
             break;
         default: {
             // A plain move or a capture: the piece code, with KIND_CAPTURE for a capture.
             const int piece = kind & ~KIND_CAPTURE;
-            if (kind > KIND_CAPTURE + KING || piece < PAWN || piece > KING) return p.key;
+            if (kind > KIND_CAPTURE + KING || piece < PAWN || piece > KING) return KeysOf{p.key, p.pawnKey};
             k = own[piece][from] ^ own[piece][to];
-            if (kind & KIND_CAPTURE) k ^= opp[PieceAt(p, to)][TurnSquare(to)];
+            if (piece == PAWN) pk = k;
+            if (kind & KIND_CAPTURE) {
+                const int victim = PieceAt(p, to);
+                const uint64_t taken = opp[victim][TurnSquare(to)];
+                k ^= taken;
+                if (victim == PAWN) pk ^= taken;
+            }
             castle = CastleAfter(castle, from, to);
         }
     }
     k ^= p.key ^ keySide[0] ^ keyEnPassant[p.epFile] ^ keyCastle[p.castle] ^ keyCastle[TurnCastle(castle)];
     if (kind == KIND_PAWN && to - from == 16) k ^= keyEnPassant[to & 7];
-    return k;
-}
-
-uint64_t PawnKeyAfter(const Position& p, Move m) {
-    // Any word is read safely, as by KeyAfter.
-    const int kind = MoveKind(m), from = MoveFrom(m) & 63, to = MoveTo(m) & 63;
-    const uint64_t* own = keyPiece[8 * p.blackToMove + PAWN];
-    const uint64_t* opp = keyPiece[8 * (p.blackToMove ^ 1) + PAWN];
-    const uint64_t k = p.pawnKey ^ keySide[0];
-    switch (kind) {
-        case KIND_SHORT_CASTLE:
-        case KIND_LONG_CASTLE:
-            return k;
-        case KIND_EN_PASSANT:
-            return k ^ own[from] ^ own[to] ^ opp[TurnSquare((to - 8) & 63)];
-        case KIND_PROMOTION:
-        case KIND_CAPTURE_PROMOTION:
-            // No pawn stands on the last rank to be taken.
-            return MovePromo(m) >= KNIGHT && MovePromo(m) <= QUEEN ? k ^ own[from] : p.pawnKey;
-        default: {
-            // A plain move or a capture; any other word makes no move.
-            const int piece = kind & ~KIND_CAPTURE;
-            if (kind > KIND_CAPTURE + KING || piece < PAWN || piece > KING) return p.pawnKey;
-            const uint64_t moved = piece == PAWN ? own[from] ^ own[to] : 0;
-            return k ^ moved ^ (PieceAt(p, to) == PAWN ? opp[TurnSquare(to)] : 0);
-        }
-    }
+    return KeysOf{k, p.pawnKey ^ keySide[0] ^ pk};
 }
 
 uint64_t NullKeyAfter(const Position& p) {

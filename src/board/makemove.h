@@ -12,12 +12,12 @@ Position* MakeMove(Position* p, Move m);
 // repetition count, and not counted as a node.
 Position* MakeBoardMove(Position* p, Move m);
 
-// The key MakeMove gives the successor of p after m, without making it: for
-// loading the successor's table entry early.
-uint64_t KeyAfter(const Position& p, Move m);
-// The same for the pawn key: it changes only by the pawns m moves, takes or
-// promotes, and by the side term every move toggles.
-uint64_t PawnKeyAfter(const Position& p, Move m);
+// The key and the pawn key MakeMove gives the successor of p after m,
+// without making it: for loading the successor's records early.
+struct KeysOf {
+    uint64_t key, pawnKey;
+};
+KeysOf KeysAfter(const Position& p, Move m);
 
 // Writes p turned to the opponent without a move into p + 1 (the null move).
 Position* MakeNullMove(Position* p);

@@ -25,10 +25,10 @@ struct Ahead {
 static inline void LoadChild(const SearchThread& ctx, const Position& p, Ahead& a, Move m) {
     if (!m || m == a.loading) return;
     a.loading = m;
-    const uint64_t key = KeyAfter(p, m);
-    PrefetchTT(key);
-    PrefetchScore(ctx.evalCache, key);
-    const uint64_t record = PawnRecordKey(PawnKeyAfter(p, m), p.blackToMove ^ 1);
+    const KeysOf keys = KeysAfter(p, m);
+    PrefetchTT(keys.key);
+    PrefetchScore(ctx.evalCache, keys.key);
+    const uint64_t record = PawnRecordKey(keys.pawnKey, p.blackToMove ^ 1);
     // The same pawns: the record the node's evaluation loaded.
     if (record != PawnRecordKey(p)) PrefetchPawn(ctx.evalCache, record);
 }

@@ -48,13 +48,13 @@ TEST(MakeMove, EveryKindPlacesThePieces) {
     for (const Case& c : CASES) {
         Game g(c.fen);
         const Move m = TextToMove(g.Now(), c.move);
-        const uint64_t predicted = KeyAfter(g.Now(), m), predictedPawns = PawnKeyAfter(g.Now(), m);
+        const KeysOf predicted = KeysAfter(g.Now(), m);
         g.Play(c.move);
         EXPECT_EQ(Fen(g.Now()), c.after) << c.fen << " " << c.move;
         EXPECT_EQ(g.Now().key, FullKey(g.Now())) << c.fen << " " << c.move;
-        EXPECT_EQ(predicted, g.Now().key) << c.fen << " " << c.move;
+        EXPECT_EQ(predicted.key, g.Now().key) << c.fen << " " << c.move;
         EXPECT_EQ(g.Now().pawnKey, PawnKey(g.Now())) << c.fen << " " << c.move;
-        EXPECT_EQ(predictedPawns, g.Now().pawnKey) << c.fen << " " << c.move;
+        EXPECT_EQ(predicted.pawnKey, g.Now().pawnKey) << c.fen << " " << c.move;
     }
 }
 

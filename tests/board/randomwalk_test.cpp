@@ -61,9 +61,9 @@ static void CheckPosition(const Position& p) {
             ASSERT_FALSE(MoverInCheck(*q)) << Text(p, e->move);
         }
         ASSERT_EQ(q->key, FullKey(*q)) << Text(p, e->move);
-        ASSERT_EQ(KeyAfter(p, e->move), q->key) << Text(p, e->move);
+        ASSERT_EQ(KeysAfter(p, e->move).key, q->key) << Text(p, e->move);
         ASSERT_EQ(q->pawnKey, PawnKey(*q)) << Text(p, e->move);
-        ASSERT_EQ(PawnKeyAfter(p, e->move), q->pawnKey) << Text(p, e->move);
+        ASSERT_EQ(KeysAfter(p, e->move).pawnKey, q->pawnKey) << Text(p, e->move);
         // The board-only successor of perft's last ply: the same board.
         static Position boardOnly[2];
         boardOnly[0] = p;
