@@ -142,7 +142,9 @@ static void WriteHandle(HANDLE h, const char* text, DWORD len) {
         DWORD put = 0;
         if (!WriteFile(h, text, len, &put, nullptr)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) EndForClosedOutput();
+            // Windows says "no data" or "broken", Wine "not connected".
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED)
+                EndForClosedOutput();
             return;  // another failure: the line is lost, the game goes on
         }
         if (put == 0) return;

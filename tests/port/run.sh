@@ -259,5 +259,26 @@ else
     skip "settings beside the binary: under qemu-user the binary's own path is the emulator's"
 fi
 
+# 8. An output nobody reads any more (a GUI that closed its end) ends the
+# engine with status 0 at its first line, its input still open.
+closed=$(cd "$work" && python3 -c '
+import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+i, o = os.pipe()
+p = subprocess.Popen(sys.argv[1:], stdin=i, stdout=w, stderr=subprocess.DEVNULL)
+os.close(w)
+os.close(i)
+try:
+    print(p.wait(timeout=60))
+except subprocess.TimeoutExpired:
+    p.kill()
+    print("none: still running")' "${run[@]}" "$binary" 2>&1)
+if [ "$closed" = 0 ]; then
+    ok "a closed output ends the engine with status 0"
+else
+    fail "a closed output ends the engine with status 0 (status $closed)"
+fi
+
 echo "$passed passed, $failed failed$failures"
 [ "$failed" -eq 0 ]
