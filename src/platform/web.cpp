@@ -75,6 +75,7 @@ EMSCRIPTEN_KEEPALIVE char* CorvaniteInputBuffer() { return staging; }
 // Queues len bytes of the staging buffer; returns how many fitted (the caller
 // keeps the rest and tries again later).
 EMSCRIPTEN_KEEPALIVE int CorvaniteInput(int len) {
+    if (len <= 0) return 0;
     const uint32_t written = queueWritten.load(std::memory_order_relaxed);
     const uint32_t room = QUEUE_BYTES - (written - queueRead.load(std::memory_order_acquire));
     const uint32_t n = uint32_t(len) < room ? uint32_t(len) : room;

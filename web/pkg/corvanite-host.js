@@ -42,6 +42,8 @@
         partial = parts.pop();
         for (var i = 0; i < parts.length; i++) post({ type: "line", line: parts[i].replace(/\r$/, "") });
       },
+      // What the C library prints itself comes whole lines at a time.
+      print: function (text) { post({ type: "line", line: text }); },
       printErr: function (text) { post({ type: "line", line: text }); },
       onRuntimeInitialized: function () { post({ type: "ready" }); },
       onExit: function (code) {
