@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,6 +158,8 @@ TEST(ThreadLimit, EveryAnswerArrivesUnderAPerUserThreadLimit) {
     const int uid = FreeUid();
     if (uid < 0) GTEST_SKIP() << "no free user id found";
     const std::string id = std::to_string(uid);
+    const std::string asOther = "/usr/bin/setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ";
+    if (system((asOther + "/bin/true").c_str()) != 0) GTEST_SKIP() << "cannot run as another user here";
     // The leak check at the end of a sanitized engine needs a thread of its own.
     if (SANITIZED) setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
     struct Step {
