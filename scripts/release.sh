@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(linux-x86-64-v3 linux-x86-64-v2 linux-x86-64 linux-arm64 linux-armv7
     windows-x86-64-v3 windows-x86-64-v2)
-scripts/need.sh zip=zip dpkg-deb=dpkg g++=g++
+scripts/need.sh zip=zip dpkg-deb=dpkg g++=g++ qemu-x86_64=qemu-user
 epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 commit=$(git rev-parse --short=8 HEAD 2>/dev/null || echo 0)
 version=0.$(date -u -d "@$epoch" +%Y%m%d).$commit
@@ -35,11 +35,25 @@ WindowsIni() {
         -e 's|$|\r|' corvanite.ini
 }
 
-# The amd64 package's launcher, for the x86-64 baseline (scripts/launcher.cpp).
+# The amd64 package's launcher, for the x86-64 baseline (scripts/launcher.cpp),
+# checked on processors that qemu models: beside it, scripts named as the
+# builds print their level, so its choice shows.
 Launcher() {
-    mkdir -p build-release/launcher
+    local out=build-release/launcher cpu want got b
+    mkdir -p "$out/check"
     g++ -std=c++20 -O2 -march=x86-64 -Wall -Wextra -static -s -ffile-prefix-map="$PWD"=. \
-        scripts/launcher.cpp -o build-release/launcher/corvanite
+        scripts/launcher.cpp -o "$out/corvanite"
+    cp "$out/corvanite" "$out/check/corvanite"
+    for b in x86-64 x86-64-v2 x86-64-v3; do
+        printf '#!/bin/sh\necho %s\n' "$b" >"$out/check/corvanite-$b"
+        chmod +x "$out/check/corvanite-$b"
+    done
+    for cpu in qemu64=x86-64 Nehalem=x86-64-v2 EPYC-Rome=x86-64-v2 Haswell=x86-64-v3 EPYC-Milan=x86-64-v3; do
+        want=${cpu#*=} cpu=${cpu%=*}
+        got=$(qemu-x86_64 -cpu "$cpu" "$out/check/corvanite" 2>/dev/null)
+        [ "$got" = "$want" ] || { echo "release: the launcher starts $got on a $cpu, not $want" >&2; return 1; }
+    done
+    echo "release: the launcher starts x86-64 on qemu64, v2 on Nehalem and EPYC-Rome, v3 on Haswell and EPYC-Milan"
 }
 
 # The package's copyright file, in Debian's machine-readable form.
@@ -69,10 +83,56 @@ License: GPL-3+
 EOF
 }
 
+# The package's manual page (section 6, games).
+ManPage() {
+    cat <<'EOF'
+.TH CORVANITE 6 "" "corvanite" "Games"
+.SH NAME
+corvanite \- UCI chess engine
+.SH SYNOPSIS
+.B corvanite
+.br
+.B corvanite perft
+.I DEPTH
+.RI [ FEN ]
+.br
+.B corvanite bench
+.RI [ DEPTH ]
+.br
+.B corvanite \-\-version
+.SH DESCRIPTION
+.B corvanite
+plays chess for a GUI over the UCI protocol, or for a person in its console.
+At start it waits for one line:
+.B uci
+for UCI mode,
+.B console
+for the console,
+.B quit
+to end.
+.B perft
+counts the moves to a depth,
+.B bench
+runs a fixed search benchmark, and both end with a line "Nodes searched: N".
+.PP
+On x86\-64 it starts the fastest of the builds in /usr/lib/corvanite that the
+processor runs; run one of them by its path to choose it by hand.
+.SH FILES
+.TP
+.I ./corvanite.ini
+the settings, when the folder the engine starts in holds them
+.TP
+.I /etc/corvanite/corvanite.ini
+the settings otherwise: threads, hash size, book, tablebases, time
+.SH SEE ALSO
+/usr/share/doc/corvanite/README.md
+EOF
+}
+
 # Debian package ARCH BUILD...: one build as /usr/lib/corvanite/corvanite, or
 # each build under its level's name beside the launcher that starts the
 # fastest; links in /usr/bin and /usr/games; the settings in /etc/corvanite (a conffile);
-# copyright, changelog and README in /usr/share/doc/corvanite.
+# copyright, changelog and README in /usr/share/doc/corvanite; a manual page.
 Deb() {
     local arch=$1 root=$stage/deb-$1 doc b
     shift
@@ -92,6 +152,9 @@ Deb() {
     ln -s ../lib/corvanite/corvanite "$root/usr/bin/corvanite"
     ln -s ../lib/corvanite/corvanite "$root/usr/games/corvanite"
     install -m 644 README.md "$doc/README.md"
+    mkdir -p "$root/usr/share/man/man6"
+    ManPage | gzip -n -9 >"$root/usr/share/man/man6/corvanite.6.gz"
+    chmod 644 "$root/usr/share/man/man6/corvanite.6.gz"
     Copyright >"$doc/copyright"
     printf 'corvanite (%s) unstable; urgency=medium\n\n  * The release of commit %s.\n\n -- %s  %s\n' \
         "$version" "$commit" "$maintainer" "$(date -u -R -d "@$epoch")" | gzip -n -9 >"$doc/changelog.gz"
