@@ -153,7 +153,16 @@ trained_by() {
     forget
     # The target's own flags are not the trainer's (FAST_* from the environment is exported).
     env -u FAST_CXXFLAGS -u FAST_LDFLAGS FAST_PROFILE_ONLY=1 JOBS="$jobs" scripts/fast_build.sh "$trainer" "$dir/trainer" &&
-        mkdir -p "$profiles" && cp "$dir/trainer/profile/corvanite.profdata" "$profiles/"
+        mkdir -p "$profiles" && cp "$dir/trainer/profile/corvanite.profdata" "$profiles/" || return 1
+    # Functions are matched by their mangled names, in which Windows spells the
+    # 64-bit integers of Linux's (uint64_t, int64_t) as long long: without this
+    # remapping most of the engine's functions would find no profile.
+    case "$target,$trainer" in
+    windows-*,linux-*)
+        printf 'type m y\ntype l x\n' >"$profiles/lp64-to-llp64.remap"
+        use="$use -fprofile-remapping-file=$profiles/lp64-to-llp64.remap"
+        ;;
+    esac
 }
 
 phase=""
