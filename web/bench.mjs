@@ -26,7 +26,7 @@ const profile = mkdtempSync(join(tmpdir(), "corvanite-bench-"));
 const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
               "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
 if (process.getuid() == 0) args.push("--no-sandbox");
-const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args, protocolTimeout: 600000 });
+const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args, protocolTimeout: 600000, timeout: 600000 });
 const page = await browser.newPage();
 await page.goto(url + "favicon.svg");
 

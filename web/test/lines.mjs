@@ -31,7 +31,7 @@ export class Lines {
 
   // The first line at or after index `from` that matches re; resolves with
   // {line, index, match}.
-  waitFor(re, { from = 0, timeoutMs = 120000 } = {}) {
+  waitFor(re, { from = 0, timeoutMs = 300000 } = {}) {
     return new Promise((resolve, reject) => {
       const w = {
         check: () => {

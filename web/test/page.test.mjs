@@ -55,7 +55,7 @@ before(async () => {
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() == 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, protocolTimeout: LONG });
+  browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, protocolTimeout: LONG, timeout: LONG });
 });
 
 after(async () => {
