@@ -136,7 +136,8 @@ test("the page plays, analyses and reviews, cross-origin isolated and without er
   await page.screenshot({ path: join(shots, "review.png") });
 
   // A phone's screen: the board fits its width.
-  await page.setViewport({ width: 390, height: 844, isMobile: true });
+  await page.setViewport({ width: 390, height: 844, isMobile: true });  // reloads the page
+  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
   await page.click("#tab-play");
   const phone = await (await page.$("#board")).boundingBox();
   assert.ok(phone.width <= 390 && phone.width > 250, `board on a phone ${phone.width}`);
