@@ -380,13 +380,14 @@ function engineAnswered(job, res) {
 function startPonder(ponderUci) {
   const p = state.play;
   const chess = chessAt(state.history.length);
-  let legal = false;
+  let expected = null;
   try {
-    legal = !!chess.move(parseMoveText(chess, ponderUci));
+    expected = chess.move(parseMoveText(chess, ponderUci));
   } catch {
-    legal = false;
+    expected = null;
   }
-  if (!legal) return;
+  if (!expected) return;
+  $("play-thinking").textContent = `corvanite ponders on ${expected.san}…`;
   const job = client.search(positionLine(state.startFen, [...uciMovesTo(state.history.length), ponderUci]),
                             `go ponder ${goClock()} depth 63`);
   p.ponderJob = job;
@@ -406,7 +407,7 @@ function humanMoved(uci) {
     if (uci == p.ponderMove) {
       // The expected move: the ponder search goes on as the timed one.
       p.job = job;
-      $("play-thinking").textContent = "corvanite is thinking (ponder hit)…";
+      $("play-thinking").textContent = "Ponder hit: corvanite thinks on…";
       job.ponderhit();
       render();
       return;

@@ -173,6 +173,38 @@ test("a game from a set-up position ends in mate, announced, by a move typed in"
   assert.deepEqual(problems, []);
 });
 
+test("the engine ponders on the move it expects, and a ponder hit is answered", async () => {
+  const page = await openPage(isolated.url);
+  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  await page.select("#play-colour", "w");
+  await page.select("#play-time", "move1");
+  await page.$eval("#play-ponder", (e) => { e.checked = true; });
+  await page.click("#play-new");
+  await page.type("#move-input", "d4");
+  await page.keyboard.press("Enter");
+  const handle = await page.waitForFunction(() => {
+    const m = /ponders on (\S+)…/.exec(document.getElementById("play-thinking").textContent);
+    return m && m[1];
+  });
+  const expected = await handle.jsonValue();
+  await page.type("#move-input", expected);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.querySelectorAll("#moves button").length >= 4, { timeout: 30000 });
+  const moves = await moveTexts(page);
+  assert.equal(moves[2], expected);
+  const chess = new Chess();
+  for (const m of moves.slice(0, 3)) chess.move(m);
+  assert.ok(chess.moves().includes(moves[3]), `${moves[3]} is legal after ${moves.slice(0, 3).join(" ")}`);
+
+  // Take-back to the player's last turn, and a click on a move shows its position.
+  await page.click("#takeback");
+  await page.waitForFunction(() => document.querySelectorAll("#moves button").length == 2);
+  await page.click('#moves button[data-ply="1"]');
+  assert.match(await page.$eval("#fen", (e) => e.value), /^rnbqkbnr\/pppppppp\/8\/8\/3P4\/8\/PPP1PPPP\/RNBQKBNR b /);
+  await page.close();
+  assert.deepEqual(problems, []);
+});
+
 // Debian's gnuchess-book: any Polyglot book does.
 const BOOK = "/usr/share/games/gnuchess/book.bin";
 
