@@ -205,6 +205,25 @@ test("the engine ponders on the move it expects, and a ponder hit is answered", 
   assert.deepEqual(problems, []);
 });
 
+test("a game on a clock shows both clocks, and the engine answers on its own", async () => {
+  const page = await openPage(isolated.url);
+  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  await page.select("#play-colour", "w");
+  await page.select("#play-time", "60+0");
+  await page.click("#play-new");
+  assert.match(await page.$eval("#clock-bottom", (e) => e.textContent), /^You [01]:\d\d/);
+  assert.equal(await page.$eval("#clock-bottom", (e) => e.classList.contains("running")), true);
+  await page.type("#move-input", "c4");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.querySelectorAll("#moves button").length >= 2, { timeout: 30000 });
+  assert.match(await page.$eval("#clock-top", (e) => e.textContent), /^corvanite 0:\d\d/);
+  await page.waitForFunction(() => document.getElementById("clock-bottom").classList.contains("running"));
+  await page.click("#play-resign");
+  assert.match(await page.$eval("#result", (e) => e.textContent), /You resigned\. 0-1/);
+  await page.close();
+  assert.deepEqual(problems, []);
+});
+
 // Debian's gnuchess-book: any Polyglot book does.
 const BOOK = "/usr/share/games/gnuchess/book.bin";
 
