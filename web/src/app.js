@@ -200,9 +200,21 @@ function choosePromotion() {
   });
 }
 
+function legalAt(chess, move) {
+  try {
+    return !!new Chess(chess.fen()).move(move);
+  } catch {
+    return false;
+  }
+}
+
 function userMove(move) {
   const chess = chessAt(state.ply);
   if (!movableColour(chess)) return render();
+  // On the Play view a legal first move from the start, with no game on, begins
+  // one as the side chosen: a player expects the engine to answer it.
+  if (state.view == "play" && !state.play.active && state.ply == 0 && !state.startFen && client.running
+      && chess.turn() == $("play-colour").value && legalAt(chess, move)) newGame();
   const played = playMove(move);
   render();
   if (!played) return;

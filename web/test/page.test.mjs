@@ -97,10 +97,10 @@ test("the page plays, analyses and reviews, cross-origin isolated and without er
   const box = await (await page.$("#board")).boundingBox();
   assert.ok(Math.abs(box.width - box.height) < 2 && box.width > 200, `board ${box.width}x${box.height}`);
 
-  // Play as White, a second a move: e2 then e4, and a legal answer.
+  // Play as White, a second a move: e2 then e4 start the game (no New game
+  // pressed, as a player coming to the page does), and a legal answer.
   await page.select("#play-colour", "w");
   await page.select("#play-time", "move1");
-  await page.click("#play-new");
   await clickSquare(page, "e2");
   await clickSquare(page, "e4");
   await page.waitForFunction(() => document.querySelectorAll("#moves button").length >= 2, { timeout: 30000 });
