@@ -25,6 +25,7 @@ test("the package installs into an empty project and its README's example plays 
     const out = execFileSync("node", ["example.mjs"], { cwd: dir, encoding: "utf8", timeout: 300000 });
     assert.match(out, /^uciok$/m);
     assert.match(out, /^bestmove [a-h][1-8][a-h][1-8]/m);
+    assert.doesNotMatch(out, /No such file/, "the shipped settings name no missing file");
     for (const f of ["LICENSE", "index.d.ts", "corvanite.wasm", "corvanite.worker.js", "corvanite-host.js"])
       assert.ok(readdirSync(join(dir, "node_modules", "corvanite-wasm")).includes(f), `${f} in the package`);
   } finally {
