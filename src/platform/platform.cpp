@@ -1,6 +1,15 @@
 // Operating-system services every system shares: the line reader, the line
-// writer and small tables. The system's own half is posix.cpp or windows.cpp.
+// writer, the table rules and the kept threads; last, what the POSIX systems
+// (posix.cpp's and emscripten's, web.cpp) share. The system's own half is
+// posix.cpp, windows.cpp or web.cpp.
 #include "platform/platform.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <condition_variable>
@@ -8,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
 
@@ -138,6 +148,27 @@ void* AllocateSmallTable(uint64_t bytes, TableMemory* block) {
     return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t(63));
 }
 
+void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
+    *block = TableMemory{};
+    if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
+    if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
+    return AllocateLargeTable(bytes, block);
+}
+
+void FreeTableMemory(TableMemory& block) {
+    if (block.bytes)
+        FreeMapping(block);
+    else
+        free(block.base);
+    block = TableMemory{};
+}
+
+bool AddressSpaceFree(uint64_t bytes) {
+    if (bytes == 0) return true;
+    if (bytes > SIZE_MAX) return false;
+    return CanReserve(size_t(bytes));
+}
+
 size_t ThreadStackBytes(size_t stackBytes) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     stackBytes *= 4;
@@ -250,3 +281,73 @@ int StartDetachedThread(size_t stackBytes, ThreadBody body, void* arg) {
     detachedQueued.notify_all();
     return 0;
 }
+
+#ifndef _WIN32
+uint32_t NowMs() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return uint32_t(uint64_t(tv.tv_sec) * 1000u + uint64_t(tv.tv_usec) / 1000u);
+}
+
+uint64_t MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+void SleepMs(int ms) {
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+constinit thread_local int threadSlot = 0;
+
+void SetThreadSlot(int slot) { threadSlot = slot; }
+
+bool IsRegularFile(const char* path) {
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens path with flags (non-blocking, so that a FIFO cannot stall the open)
+// and hands it to stdio in mode when it is a regular file; for writing only
+// one with no other name (a hard link has a name elsewhere too), emptied.
+static FILE* OpenRegular(const char* path, int flags, const char* mode) {
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (writing && st.st_nlink > 1)
+        err = EMLINK;
+    else if (writing && (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))
+        err = errno;
+    FILE* f = err ? nullptr : fdopen(fd, mode);
+    if (!f) {
+        if (!err) err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+FILE* OpenRegularFile(const char* path) { return OpenRegular(path, O_RDONLY, "rb"); }
+
+FILE* OpenRegularFileForWriting(const char* path) {
+    return OpenRegular(path, O_WRONLY | O_CREAT | O_NOFOLLOW, "w");
+}
+
+int64_t FileLength(FILE* f) {
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+bool FileSeek(FILE* f, int64_t offset) { return fseeko(f, off_t(offset), SEEK_SET) == 0; }
+
+void ClearScreen() { OutRaw("\x1b[2J\x1b[H", 7); }
+#endif

@@ -1,7 +1,7 @@
 // Operating-system services: threads, clocks, sleeping, line input and output,
 // file mapping and the terminal. The one interface of the platform layer:
-// platform.cpp holds what every system shares, posix.cpp and windows.cpp the
-// rest, one of them built.
+// platform.cpp holds what every system shares (and what the POSIX ones share),
+// posix.cpp, windows.cpp or web.cpp the rest, one of them built.
 #pragma once
 #include <pthread.h>
 

@@ -2,14 +2,11 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -31,24 +28,6 @@
 // A GUI that closes the engine's output would otherwise end it by the signal;
 // the writer sees EPIPE instead and ends the program with status 0.
 [[maybe_unused]] static const bool closedOutputIsAnError = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-
-uint32_t NowMs() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return uint32_t(uint64_t(tv.tv_sec) * 1000u + uint64_t(tv.tv_usec) / 1000u);
-}
-
-uint64_t MonotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
-}
-
-void SleepMs(int ms) {
-    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 // Stacks of joinable threads, kept mapped once made and handed to the next
 // thread after a join: glibc gives the pages of its own stacks back when a
@@ -124,10 +103,6 @@ int JoinThread(pthread_t thread, void** result) {
     return 0;
 }
 
-constinit thread_local int threadSlot = 0;
-
-void SetThreadSlot(int slot) { threadSlot = slot; }
-
 long ReadStdin(char* buf, size_t n) {
     ssize_t got = read(0, buf, n);
     if (got < 0) return errno == EINTR ? -1 : 0;
@@ -147,10 +122,7 @@ void WriteStdout(const char* text, size_t len) {
     }
 }
 
-void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
-    *block = TableMemory{};
-    if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
-    if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
+void* AllocateLargeTable(uint64_t bytes, TableMemory* block) {
     const size_t length = size_t(bytes + TABLE_PAGE);
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return AllocateSmallTable(bytes, block);
@@ -163,21 +135,13 @@ void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
     return mem;
 }
 
-void FreeTableMemory(TableMemory& block) {
-    if (block.bytes)
-        munmap(block.base, block.bytes);
-    else
-        free(block.base);
-    block = TableMemory{};
-}
+void FreeMapping(const TableMemory& block) { munmap(block.base, block.bytes); }
 
-bool AddressSpaceFree(uint64_t bytes) {
-    if (bytes == 0) return true;
-    if (bytes > SIZE_MAX) return false;
+bool CanReserve(size_t bytes) {
     // An inaccessible reservation counts against the limit and costs no memory.
-    void* p = mmap(nullptr, size_t(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
-    munmap(p, size_t(bytes));
+    munmap(p, bytes);
     return true;
 }
 
@@ -212,50 +176,6 @@ void UnmapFile(MappedFile& f) {
     f.size = 0;
 }
 
-bool IsRegularFile(const char* path) {
-    struct stat st;
-    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Opens path with flags (non-blocking, so that a FIFO cannot stall the open)
-// and hands it to stdio in mode when it is a regular file; for writing only
-// one with no other name (a hard link has a name elsewhere too), emptied.
-static FILE* OpenRegular(const char* path, int flags, const char* mode) {
-    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    else if (writing && st.st_nlink > 1)
-        err = EMLINK;
-    else if (writing && (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))
-        err = errno;
-    FILE* f = err ? nullptr : fdopen(fd, mode);
-    if (!f) {
-        if (!err) err = errno;
-        close(fd);
-        errno = err;
-    }
-    return f;
-}
-
-FILE* OpenRegularFile(const char* path) { return OpenRegular(path, O_RDONLY, "rb"); }
-
-FILE* OpenRegularFileForWriting(const char* path) {
-    return OpenRegular(path, O_WRONLY | O_CREAT | O_NOFOLLOW, "w");
-}
-
-int64_t FileLength(FILE* f) {
-    struct stat st;
-    return fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : -1;
-}
-
-bool FileSeek(FILE* f, int64_t offset) { return fseeko(f, off_t(offset), SEEK_SET) == 0; }
-
 std::string ExecutableDir() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -266,5 +186,3 @@ std::string ExecutableDir() {
 }
 
 const char* SystemSettingsDir() { return "/etc/corvanite/"; }
-
-void ClearScreen() { OutRaw("\x1b[2J\x1b[H", 7); }

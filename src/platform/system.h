@@ -1,5 +1,6 @@
-// What each system's source (posix.cpp, windows.cpp) supplies to the part of
-// the platform layer every system shares, and what that part lends back.
+// What each system's source (posix.cpp, windows.cpp or web.cpp) supplies to
+// the part of the platform layer every system shares, and what that part
+// lends back.
 // Internal to src/platform: the rest of the engine includes platform.h only.
 #pragma once
 #include <cstddef>
@@ -20,6 +21,19 @@ void WriteStdout(const char* text, size_t len);
 
 // A small table: a malloc block, aligned inside by hand.
 void* AllocateSmallTable(uint64_t bytes, TableMemory* block);
+
+// A table of TABLE_PAGE bytes or more, at most SIZE_MAX - TABLE_PAGE, for
+// AllocateTableMemory (which has checked the request and cleared block): a
+// mapping from a TABLE_PAGE boundary where the system gives one, else a small
+// table's block; null when refused.
+void* AllocateLargeTable(uint64_t bytes, TableMemory* block);
+
+// Gives back a mapping AllocateLargeTable made (block.bytes > 0).
+void FreeMapping(const TableMemory& block);
+
+// True when bytes (at least one) more could be had now: AddressSpaceFree's
+// question, asked of the system.
+bool CanReserve(size_t bytes);
 
 // pthread_create with a stack of ThreadStackBytes(stackBytes).
 int CreateSizedThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg);

@@ -5,39 +5,15 @@
 // emscripten's file system (in memory in a browser).
 #include <emscripten.h>
 #include <emscripten/threading.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/platform.h"
 #include "platform/system.h"
-
-uint32_t NowMs() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return uint32_t(uint64_t(tv.tv_sec) * 1000u + uint64_t(tv.tv_usec) / 1000u);
-}
-
-uint64_t MonotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
-}
-
-void SleepMs(int ms) {
-    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 // Threads are the runtime's web workers, kept in a pool and handed back to it
 // when a thread ends, so a thread started per iteration costs no new worker.
@@ -46,10 +22,6 @@ int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg
 }
 
 int JoinThread(pthread_t thread, void** result) { return pthread_join(thread, result); }
-
-constinit thread_local int threadSlot = 0;
-
-void SetThreadSlot(int slot) { threadSlot = slot; }
 
 // The input queue: bytes from the loading thread (the one producer) to the
 // line reader (the one consumer, under the reader's lock). Positions count
@@ -133,23 +105,15 @@ void WriteStdout(const char* text, size_t len) {
         copy, int(len));
 }
 
-// Memory is one fixed block: a table comes from malloc like everything else.
-void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
-    *block = TableMemory{};
-    if (bytes == 0 || bytes > SIZE_MAX - 64) return nullptr;
-    return AllocateSmallTable(bytes, block);
-}
+// Memory is one fixed block: a table comes from malloc like everything else,
+// and no mapping is ever made.
+void* AllocateLargeTable(uint64_t bytes, TableMemory* block) { return AllocateSmallTable(bytes, block); }
 
-void FreeTableMemory(TableMemory& block) {
-    free(block.base);
-    block = TableMemory{};
-}
+void FreeMapping(const TableMemory&) {}
 
 // The block cannot grow: what malloc can give now is what is free.
-bool AddressSpaceFree(uint64_t bytes) {
-    if (bytes == 0) return true;
-    if (bytes > SIZE_MAX) return false;
-    void* p = malloc(size_t(bytes));
+bool CanReserve(size_t bytes) {
+    void* p = malloc(bytes);
     free(p);
     return p != nullptr;
 }
@@ -184,52 +148,7 @@ void UnmapFile(MappedFile& f) {
     f.size = 0;
 }
 
-bool IsRegularFile(const char* path) {
-    struct stat st;
-    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Opens path and hands it to stdio when it is a regular file; for writing
-// only one with no other name, emptied.
-static FILE* OpenRegular(const char* path, int flags, const char* mode) {
-    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-    int fd = open(path, flags | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    else if (writing && st.st_nlink > 1)
-        err = EMLINK;
-    else if (writing && ftruncate(fd, 0) != 0)
-        err = errno;
-    FILE* f = err ? nullptr : fdopen(fd, mode);
-    if (!f) {
-        if (!err) err = errno;
-        close(fd);
-        errno = err;
-    }
-    return f;
-}
-
-FILE* OpenRegularFile(const char* path) { return OpenRegular(path, O_RDONLY, "rb"); }
-
-FILE* OpenRegularFileForWriting(const char* path) {
-    return OpenRegular(path, O_WRONLY | O_CREAT | O_NOFOLLOW, "w");
-}
-
-int64_t FileLength(FILE* f) {
-    struct stat st;
-    return fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : -1;
-}
-
-bool FileSeek(FILE* f, int64_t offset) { return fseeko(f, off_t(offset), SEEK_SET) == 0; }
-
 // There is no executable's folder: the settings come from the working folder.
 std::string ExecutableDir() { return ""; }
 
 const char* SystemSettingsDir() { return ""; }
-
-void ClearScreen() { OutRaw("\x1b[2J\x1b[H", 7); }

@@ -224,10 +224,7 @@ static void AskWineForHugePages(void* mem, uint64_t bytes) {
 #endif
 }
 
-void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
-    *block = TableMemory{};
-    if (bytes == 0 || bytes > SIZE_MAX - TABLE_PAGE) return nullptr;
-    if (bytes < TABLE_PAGE) return AllocateSmallTable(bytes, block);
+void* AllocateLargeTable(uint64_t bytes, TableMemory* block) {
     // 1. Large pages where the account may lock them; zeroed like any commit.
     if (const SIZE_T page = LargePageBytes()) {
         const SIZE_T size = (size_t(bytes) + page - 1) / page * page;
@@ -248,19 +245,11 @@ void* AllocateTableMemory(uint64_t bytes, TableMemory* block) {
     return mem;
 }
 
-void FreeTableMemory(TableMemory& block) {
-    if (block.bytes)
-        VirtualFree(block.base, 0, MEM_RELEASE);
-    else
-        free(block.base);
-    block = TableMemory{};
-}
+void FreeMapping(const TableMemory& block) { VirtualFree(block.base, 0, MEM_RELEASE); }
 
-bool AddressSpaceFree(uint64_t bytes) {
-    if (bytes == 0) return true;
-    if (bytes > SIZE_MAX) return false;
+bool CanReserve(size_t bytes) {
     // Committed, never touched: it counts against the commit limit and costs no memory.
-    void* p = VirtualAlloc(nullptr, size_t(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!p) return false;
     VirtualFree(p, 0, MEM_RELEASE);
     return true;
