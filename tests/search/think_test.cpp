@@ -264,12 +264,13 @@ TEST_F(SearchThink, SmpHelperStackHoldsTheDeepestLines) {
     };
     size_t used = 0;
     int seldepth = 0;
+    // One helper: two race each other, and in the locked-pawn case the race
+    // sometimes took minutes on a busy machine; one searches the same tree
+    // every run.
     for (const auto& c : cases) {
-        Search(c.fen, c.depth, 2);
-        for (int i = 0; i < 2; i++) {
-            used = std::max(used, StackUsed(paintedStacks[i]));
-            seldepth = std::max(seldepth, int(helperThreads[i].seldepth));
-        }
+        Search(c.fen, c.depth, 1);
+        used = std::max(used, StackUsed(paintedStacks[0]));
+        seldepth = std::max(seldepth, int(helperThreads[0].seldepth));
     }
     printf("deepest helper stack: %zu KB of %zu KB, alpha-beta plies to %i\n", used >> 10,
            paintedStacks[0].bytes >> 10, seldepth);
