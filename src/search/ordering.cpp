@@ -1,4 +1,5 @@
 // Killers, history, the quiet-move selection steps and the exchange evaluation.
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -224,6 +225,24 @@ int See(const Position& pos, Move m) {
 
 // True when m gives up more material than it can win back.
 bool IsLosingCapture(const Position& p, Move m) {
-    if (SEE_VALUE[PieceAt(p, MoveTo(m))] >= SEE_VALUE[PieceAt(p, MoveFrom(m))]) return false;
+    const int to = MoveTo(m), mover = SEE_VALUE[PieceAt(p, MoveFrom(m))];
+    if (SEE_VALUE[PieceAt(p, to)] >= mover) return false;
+    // A plain move or capture onto a square an enemy pawn or knight guards:
+    // See's first answer takes with the least of them, so See is at most
+    // first - mover + that man, and below 0 without the exchange played out
+    // when that bound is.
+    const int piece = MoveKind(m) & ~KIND_CAPTURE;
+    if (unsigned(piece - PAWN) <= unsigned(KING - PAWN)) {
+        const uint64_t opp = Opponent(p);
+        const int guard = PawnAttackersFrom(Side::OPPONENT, to) & Pawns(p) & opp ? SEE_VALUE[PAWN]
+                          : knightAttacks[to] & Knights(p) & opp                 ? SEE_VALUE[KNIGHT]
+                                                                                 : 0;
+        const int first =
+            p.epFile != NO_EP_FILE && to == EpSquare(p.epFile) ? SEE_VALUE[PAWN] : SEE_VALUE[PieceAt(p, to)];
+        if (guard && first - mover + guard < 0) {
+            assert(See(p, m) < 0);
+            return true;
+        }
+    }
     return See(p, m) < 0;
 }

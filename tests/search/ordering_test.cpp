@@ -280,7 +280,7 @@ TEST_F(SearchOrdering, SeeSeesPawnRecapturesOnTheBackRank) {
     EXPECT_EQ(See(q, M("a8b8")), -400);
 }
 
-TEST_F(SearchOrdering, SeeAgreesWithTheRecordExchangeOnRandomGames) {
+TEST_F(SearchOrdering, SeeAndTheLosingTestAgreeWithTheRecordExchangeOnRandomGames) {
     std::mt19937 rng(12345);
     int checked = 0;
     for (int game = 0; game < 300; game++) {
@@ -296,6 +296,11 @@ TEST_F(SearchOrdering, SeeAgreesWithTheRecordExchangeOnRandomGames) {
                 WriteFen(p, fen);
                 MoveToText(text, e->move, p.blackToMove);
                 ASSERT_EQ(See(p, e->move), RecordSee(p, e->move)) << fen << " " << text;
+                // The losing test's shortcuts give See's answer.
+                const bool losing =
+                    SEE_VALUE[PieceAt(p, MoveTo(e->move))] < SEE_VALUE[PieceAt(p, MoveFrom(e->move))] &&
+                    See(p, e->move) < 0;
+                ASSERT_EQ(IsLosingCapture(p, e->move), losing) << fen << " " << text;
                 checked++;
             }
             MoveEntry legal[MAX_MOVES];
