@@ -67,7 +67,7 @@ void TakeCheckSquares(const Position& p, CheckSquares* cs) {
 // With cs (its parent's, for the parent's move `touched`, turned), a castling
 // destination whose lines the move does not touch is attacked as cs has it.
 template <bool OutOfCheck, bool NoPins>
-static int Count(const Position& p, const CheckSquares* cs = nullptr, uint64_t touched = 0) {
+HOT_CALL static int Count(const Position& p, const CheckSquares* cs = nullptr, uint64_t touched = 0) {
     uint64_t own = p.stm, opp = Opponent(p), occ = Occupancy(p), empty = ~occ;
     int k = Lsb(Kings(p) & own);
     uint64_t checkers = OutOfCheck ? 0 : AttackersOf(p, Side::OPPONENT, k, occ, opp);

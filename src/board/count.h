@@ -9,10 +9,10 @@
 
 // The number of legal moves of p, counted without listing them; always the
 // length of GenerateLegal's list (perft counts its last ply with it).
-int CountLegal(const Position& p);
+HOT_CALL int CountLegal(const Position& p);
 
 // The same for a p whose side to move is known not to be in check.
-int CountLegalOutOfCheck(const Position& p);
+HOT_CALL int CountLegalOutOfCheck(const Position& p);
 
 // For each plain or capturing move kind of p's side (by code), the squares
 // from which its man would attack the opponent's king, and the own men that
@@ -44,11 +44,11 @@ inline bool LeavesNoPin(const CheckSquares& cs, Move m) {
 }
 
 // CountLegalOutOfCheck for a p whose side is also known to have no pinned man.
-int CountLegalOutOfCheckUnpinned(const Position& p);
+HOT_CALL int CountLegalOutOfCheckUnpinned(const Position& p);
 // The same for the successor q of the parent after m, taking from the
 // parent's CheckSquares whether the castling destinations are attacked where
 // m does not touch their lines.
-int CountLegalOutOfCheckUnpinned(const Position& q, const CheckSquares& parent, Move m);
+HOT_CALL int CountLegalOutOfCheckUnpinned(const Position& q, const CheckSquares& parent, Move m);
 
 // The own men whose moves other than en passant are all legal: none when
 // the king is in check, else every man but the king and the pinned ones.

@@ -160,7 +160,7 @@ template <bool Full>
 // repetition count and the node count. Out of line: inlined into the search
 // it made the search slower.
 template <bool Full>
-[[gnu::noinline]] static Position* Make(Position* p, Move m) {
+[[gnu::noinline]] HOT_CALL static Position* Make(Position* p, Move m) {
     // Every caller hands a move of the generators or one it has checked.
     assert(MoveIsPseudoLegal(*p, m));
     if constexpr (Full) CountNode();

@@ -5,22 +5,22 @@
 #include "board/position.h"
 
 // Writes the successor of *p after m into p + 1 and returns p + 1.
-Position* MakeMove(Position* p, Move m);
+HOT_CALL Position* MakeMove(Position* p, Move m);
 
 // The same for a successor that is only counted (perft's last ply): its board,
 // castling, en passant, side and counters, without its keys (left as p's) or
 // repetition count, and not counted as a node.
-Position* MakeBoardMove(Position* p, Move m);
+HOT_CALL Position* MakeBoardMove(Position* p, Move m);
 
 // The key and the pawn key MakeMove gives the successor of p after m,
 // without making it: for loading the successor's records early.
 struct KeysOf {
     uint64_t key, pawnKey;
 };
-KeysOf KeysAfter(const Position& p, Move m);
+HOT_CALL KeysOf KeysAfter(const Position& p, Move m);
 
 // Writes p turned to the opponent without a move into p + 1 (the null move).
-Position* MakeNullMove(Position* p);
+HOT_CALL Position* MakeNullMove(Position* p);
 // The key MakeNullMove gives the successor of p, without making it.
 uint64_t NullKeyAfter(const Position& p);
 
@@ -58,7 +58,7 @@ inline bool QuietGivesCheck(const Position& p, Move m) {
 }
 
 // Opponent pieces that would attack the mover's king after the pseudo-legal m.
-uint64_t KingAttackersAfter(const Position& p, Move m);
+HOT_CALL uint64_t KingAttackersAfter(const Position& p, Move m);
 
 // True when the pseudo-legal m would leave the mover's king attacked.
 inline bool MoveIsIllegal(const Position& p, Move m) { return KingAttackersAfter(p, m) != 0; }
@@ -78,7 +78,7 @@ inline bool MoveIsIllegal(const Position& p, Move m, uint64_t pinned) {
 }
 
 // Appends the legal moves of p (move field only), in GenerateAll's order.
-MoveEntry* GenerateLegal(const Position& p, MoveEntry* out);
+HOT_CALL MoveEntry* GenerateLegal(const Position& p, MoveEntry* out);
 
 // True when m is one of the legal moves of p (0 never is).
 bool IsLegalMove(const Position& p, Move m);

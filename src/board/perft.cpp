@@ -11,13 +11,13 @@
 static uint64_t EmptyCount(const Position& p) { return Checkers(p) ? 0 : 1; }
 
 // The count of a leaf's parent: its legal moves, or 0 or 1 when it has none.
-static uint64_t LeafCount(const Position& p) {
+HOT_CALL static uint64_t LeafCount(const Position& p) {
     int n = CountLegal(p);
     return n ? uint64_t(n) : EmptyCount(p);
 }
 
 // Perft below p, depth at least 1. The last ply is counted, not made.
-static uint64_t PerftNode(Position* p, uint32_t depth) {
+HOT_CALL static uint64_t PerftNode(Position* p, uint32_t depth) {
     if (depth == 1) return LeafCount(*p);
     MoveEntry list[MAX_MOVES];
     uint64_t count = 0;

@@ -6,7 +6,7 @@
 #include "eval/pawntable.h"
 
 // Score of p for the side to move.
-int16_t Evaluate(const Position& p, EvalCache& cache);
+HOT_CALL int16_t Evaluate(const Position& p, EvalCache& cache);
 
 // Breakdown slots, one per printed term, grouped by the man that scores it
 // (pawns and the pawn terms, knights, bishops, rooks, queens, the king); the

@@ -57,6 +57,16 @@ size_t ThreadStackBytes(size_t stackBytes);
 // The address space such a thread takes: its stack and the guard below it.
 uint64_t ThreadAddressSpace(size_t stackBytes);
 
+// The hottest calls between the engine's own functions take the System V
+// convention on 64-bit Windows too: Windows' own passes four arguments in
+// registers, not six, and keeps rsi, rdi and xmm6 to xmm15 across a call (so
+// an unmarked caller of a marked function saves them all: mark its callers).
+#if defined(_WIN64) && defined(__clang__)
+#define HOT_CALL __attribute__((sysv_abi))
+#else
+#define HOT_CALL
+#endif
+
 // A small number of the calling thread, 0 until SetThreadSlot sets it: the index
 // of its per-thread counters, read on the hottest paths. MinGW's thread_local
 // is emulated (a lock and several calls per read), so on Windows the number

@@ -35,7 +35,7 @@ static inline void LoadChild(const SearchThread& ctx, const Position& p, Ahead& 
 
 // Makes m (loading its child if no make before started it) and starts
 // loading the child of next, the move to follow.
-static inline Position* MakeAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next) {
+HOT_CALL static inline Position* MakeAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next) {
     LoadChild(ctx, *pos, a, m);
     LoadChild(ctx, *pos, a, next);
     return MakeMove(pos, m);
@@ -80,8 +80,8 @@ static inline bool NullMoveMayRun(const Position& p, int depth, bool inCheck, in
            (Occupancy(p) & ~Pawns(p) & ~Kings(p));
 }
 
-static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
-                      PvLine& out, uint64_t checkers);
+HOT_CALL static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
+                               PvLine& out, uint64_t checkers);
 
 // Child search of the move just made, whose position has these checkers: a
 // zero window first once a PV move is known, widened only for a score
@@ -124,8 +124,8 @@ int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, ui
 // AlphaBeta on a position whose checkers are known: the check test is made
 // once per position, by the node that made the move (which asks it first,
 // for its reductions) or by AlphaBeta.
-static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
-                      PvLine& out, uint64_t checkers) {
+HOT_CALL static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
+                               PvLine& out, uint64_t checkers) {
     // The window holds a score, the ply (0 for a node searched as a root)
     // leaves room for the quiescence below, and the depth is one the table
     // can keep. The window is never empty but at ply 1: the root searches on

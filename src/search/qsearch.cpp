@@ -9,7 +9,7 @@
 // Score of m for the side to move: the child searched, or beta when the
 // search is being stopped or the node already holds beta, or the static score
 // at the ply limit.
-static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta, int best) {
+HOT_CALL static inline int QChild(SearchThread& ctx, Move m, int depth, int ply, int beta, int best) {
     Position* pos = ctx.current;
     ctx.current = MakeMove(pos, m);
     int score;

@@ -115,21 +115,22 @@ struct QuietPicker {
     bool allZero;
 };
 void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntry* end, QuietPicker& q);
-void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q);
+HOT_CALL void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q);
 
 // Material balance of the exchange that m starts on its to-square, for the mover.
-int See(const Position& p, Move m);
+HOT_CALL int See(const Position& p, Move m);
 
 // True when m gives up more material than it can win back.
-bool IsLosingCapture(const Position& p, Move m);
+HOT_CALL bool IsLosingCapture(const Position& p, Move m);
 
 // --- Searches (qsearch.cpp, alphabeta.cpp) ---
 
-int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta);
+HOT_CALL int16_t QSearch(SearchThread& ctx, int depth, int ply, int alpha, int beta);
 // The same for a position whose static score (Evaluate's) and checkers are known already.
-int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand,
-                     uint64_t checkers);
-int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces, PvLine& out);
+HOT_CALL int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta, int stand,
+                              uint64_t checkers);
+HOT_CALL int16_t AlphaBeta(SearchThread& ctx, int depth, int ply, int alpha, int beta, uint8_t tbPieces,
+                           PvLine& out);
 uint64_t RootSearch(SearchThread& ctx, int depth, int alpha, int beta, MoveEntry* begin, MoveEntry* end,
                     uint8_t tbPieces, PvLine& out);
 

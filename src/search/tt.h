@@ -59,14 +59,15 @@ inline void PrefetchTT(uint64_t key) {
 }
 
 // A usable score, TT_UNUSABLE or TT_MISS; *data gets the entry's data word on a hit.
-int16_t ProbeTT(const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, int16_t alpha, int16_t beta);
-void StoreTT(const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score, Move move);
+HOT_CALL int16_t ProbeTT(const Position& p, uint64_t* data, uint8_t depth, uint8_t ply, int16_t alpha,
+                         int16_t beta);
+HOT_CALL void StoreTT(const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score, Move move);
 
 // The same with the bucket starting at a given index (console hprobe/hstore).
 int16_t ProbeTTAt(uint64_t index, const Position& p, uint64_t* data, uint8_t depth, uint8_t ply,
                   int16_t alpha, int16_t beta);
-void StoreTTAt(uint64_t index, const Position& p, uint8_t depth, uint8_t ply, uint8_t bound, int16_t score,
-               Move move);
+HOT_CALL void StoreTTAt(uint64_t index, const Position& p, uint8_t depth, uint8_t ply, uint8_t bound,
+                        int16_t score, Move move);
 
 // Writes DumpHash/dump.csv; moves are written for the side given.
 void DumpTT(uint64_t count, uint32_t blackToMove);
