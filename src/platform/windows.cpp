@@ -5,10 +5,8 @@
 #include <windows.h>  // all of it: timeBeginPeriod is in the part a lean build leaves out
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -49,29 +47,41 @@ struct Worker {
     void* result;
     WorkerState state;
 };
-static std::mutex workerLock;
-static std::condition_variable workerChanged;
+// Windows' own lock and condition variable: a waiter sleeps until it is
+// woken, where winpthreads' condition variable (std::condition_variable's)
+// under Wine woke the joining thread about every millisecond of a search.
+static SRWLOCK workerLock = SRWLOCK_INIT;
+static CONDITION_VARIABLE workerChanged = CONDITION_VARIABLE_INIT;
 static Worker workers[64];
+
+struct WorkerGuard {
+    WorkerGuard() { AcquireSRWLockExclusive(&workerLock); }
+    ~WorkerGuard() { ReleaseSRWLockExclusive(&workerLock); }
+};
+
+static void WaitForWorker(const Worker& w, WorkerState state) {
+    while (w.state != state) SleepConditionVariableSRW(&workerChanged, &workerLock, INFINITE, 0);
+}
 
 static void* WorkerLoop(void* p) {
     Worker& w = *static_cast<Worker*>(p);
-    std::unique_lock<std::mutex> lock(workerLock);
+    AcquireSRWLockExclusive(&workerLock);
     for (;;) {
-        workerChanged.wait(lock, [&w] { return w.state == WORKER_GIVEN; });
+        WaitForWorker(w, WORKER_GIVEN);
         void* (*body)(void*) = w.body;
         void* arg = w.arg;
-        lock.unlock();
+        ReleaseSRWLockExclusive(&workerLock);
         void* result = body(arg);
-        lock.lock();
+        AcquireSRWLockExclusive(&workerLock);
         w.result = result;
         w.state = WORKER_DONE;
-        workerChanged.notify_all();
+        WakeAllConditionVariable(&workerChanged);
     }
     return nullptr;
 }
 
 int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg) {
-    std::lock_guard<std::mutex> guard(workerLock);
+    WorkerGuard guard;
     Worker* w = nullptr;
     for (Worker& x : workers)
         if (x.state == WORKER_IDLE && x.stackBytes >= stackBytes) {
@@ -94,21 +104,22 @@ int StartThread(pthread_t* thread, size_t stackBytes, ThreadBody body, void* arg
     w->arg = arg;
     w->state = WORKER_GIVEN;
     *thread = w->handle;
-    workerChanged.notify_all();
+    WakeAllConditionVariable(&workerChanged);
     return 0;
 }
 
 int JoinThread(pthread_t thread, void** result) {
-    std::unique_lock<std::mutex> lock(workerLock);
-    for (Worker& w : workers) {
-        if ((w.state == WORKER_GIVEN || w.state == WORKER_DONE) && pthread_equal(w.handle, thread)) {
-            workerChanged.wait(lock, [&w] { return w.state == WORKER_DONE; });
-            if (result) *result = w.result;
-            w.state = WORKER_IDLE;
-            return 0;
+    {
+        WorkerGuard guard;
+        for (Worker& w : workers) {
+            if ((w.state == WORKER_GIVEN || w.state == WORKER_DONE) && pthread_equal(w.handle, thread)) {
+                WaitForWorker(w, WORKER_DONE);
+                if (result) *result = w.result;
+                w.state = WORKER_IDLE;
+                return 0;
+            }
         }
     }
-    lock.unlock();
     return pthread_join(thread, result);  // a thread not started here
 }
 
