@@ -7,8 +7,9 @@
 # thread, no book, no tablebases), under the target's runner for a foreign
 # machine, then built again with the profile. Without a runner, when training fails or
 # with PGO=0 it is the link-time-optimised build without a profile, with a
-# line saying why. The result must print the bench signature. A build that is
-# newer than every source and build file and made the same way is kept.
+# line saying why (FAST_REQUIRE_PROFILE=1, as `make release` sets it, fails
+# instead). The result must print the bench signature. A build that is newer
+# than every source and build file and made the same way is kept.
 # Usage: JOBS=N PGO=1 scripts/fast_build.sh TARGET DIR
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -202,6 +203,12 @@ if [ -n "$phase" ] && ! configure "$phase"; then
     phase=""
 fi
 if [ -z "$phase" ]; then
+    # A release never ships a build without its profile: it would be slower
+    # than the one it names, and not the binary a second build gives.
+    if [ "$pgo" != 0 ] && [ "${FAST_REQUIRE_PROFILE:-0}" = 1 ]; then
+        echo "$target: no profile, and FAST_REQUIRE_PROFILE=1 asks for one" >&2
+        exit 1
+    fi
     forget
     configure "" || exit 1
 fi

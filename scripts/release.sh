@@ -187,7 +187,7 @@ EOF
 
 for t in "${targets[@]}"; do
     Target "$t"
-    JOBS=${JOBS:-$(nproc)} scripts/fast_build.sh "$t" "build-release/$t"
+    FAST_REQUIRE_PROFILE=1 JOBS=${JOBS:-$(nproc)} scripts/fast_build.sh "$t" "build-release/$t"
     name=corvanite-$t
     dir=$stage/$name
     mkdir -p "$dir"
