@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The Windows build under wine against the Linux build of the same level:
 # `corvanite bench` of both paired on one core by CPU time (bench/compare.sh),
 # so that the machine's load falls on both alike. The last line's ratio is the
