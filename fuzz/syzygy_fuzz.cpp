@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "fuzz/fuzz_util.h"
 #include "tablebases/tablebases.h"
+#include "tests/common/placement.h"
 
 static PositionStack game;
 
@@ -20,22 +21,7 @@ static std::string Fen(int wk, int bk, int man, char manLetter, bool blackToMove
     board[wk] = 'K';
     board[bk] = 'k';
     board[man] = manLetter;
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            char c = board[rank * 8 + file];
-            if (!c) {
-                empty++;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += char('0' + empty);
-        if (rank) fen += '/';
-    }
+    std::string fen = PlacementText(board, 0);
     return fen + (blackToMove ? " b - - 0 1" : " w - - 0 1");
 }
 

@@ -4,6 +4,7 @@
 
 #include "board/count.h"
 #include "board_helpers.h"
+#include "common/placement.h"
 
 // Perft by its plain recursion, every move made: the check of the counted plies.
 static uint64_t SlowPerft(Position* p, uint32_t depth) {
@@ -179,22 +180,7 @@ static std::string CastlingPosition(uint64_t& seed, bool sparse) {
         const int sq = A2 + next(48);
         if (board[sq] == '.') board[sq] = MEN[next(10)];
     }
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const char c = board[rank * 8 + file];
-            if (c == '.') {
-                empty++;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += char('0' + empty);
-        if (rank) fen += '/';
-    }
+    std::string fen = PlacementText(board, '.');
     fen += white ? " w " : " b ";
     fen += rights.empty() ? "-" : rights;
     fen += " - 0 1";

@@ -3,6 +3,20 @@
 #include <string>
 #include <vector>
 
+// This test program runs under the address or thread sanitizer (which
+// reserve terabytes of shadow memory and report leaks at exit).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 // Settings small enough for tests: no test allocates the built-in 8 GB table.
 extern const char* SMALL_INI;
 

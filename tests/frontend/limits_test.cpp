@@ -61,18 +61,6 @@ TEST(ClosedOutput, EndsTheEngineWithStatusZero) {
     std::filesystem::remove_all(folder, ignored);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 // The resident memory of a process in kB, from its status file; -1 when unreadable.
 long ResidentKb(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");

@@ -13,18 +13,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 TEST(MemoryLimit, EveryAnswerArrivesUnderAnAddressSpaceLimit) {
     // The sanitizers reserve terabytes of shadow memory: no such limit fits them.
     if (SANITIZED) GTEST_SKIP() << "sanitizer builds cannot run under an address-space limit";
