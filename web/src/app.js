@@ -853,13 +853,14 @@ async function fillSettings() {
   for (let mb = 16; mb <= cap; mb *= 2) sel.append(new Option(`${mb} MB`, String(mb)));
   sel.value = String(Math.min(s.hashMb, cap));
   $("set-hash-note").textContent = `Up to ${cap} MB: what this browser grants.`;
+  // Every field before the first wait: a choice made while storage answers must stand.
   $("set-book").checked = !!s.book;
+  $("set-syzygy").checked = !!s.syzygy;
+  $("play-ponder").checked = s.ponder !== false;
   const book = await getFile("book");
   $("set-book-note").textContent = book ? `Stored in this browser: ${book.name} (${(book.bytes.byteLength / MB).toFixed(1)} MB).` : "No book stored yet.";
-  $("set-syzygy").checked = !!s.syzygy;
   const keys = (await listKeys()).filter((k) => k.startsWith("syzygy/"));
   $("set-syzygy-note").textContent = keys.length ? `${keys.length} table files stored in this browser.` : "No tablebase files stored yet.";
-  $("play-ponder").checked = s.ponder !== false;
 }
 
 async function applySettings(e) {
