@@ -157,11 +157,16 @@ trained_by() {
         mkdir -p "$profiles" && cp "$dir/trainer/profile/corvanite.profdata" "$profiles/" || return 1
     # Functions are matched by their mangled names, in which Windows spells the
     # 64-bit integers of Linux's (uint64_t, int64_t) as long long: without this
-    # remapping most of the engine's functions would find no profile.
+    # remapping most of the engine's functions would find no profile. The
+    # remapping misses some and every file-local one, so each also gets a copy
+    # under its Windows name.
     case "$target,$trainer" in
     windows-*,linux-*)
         printf 'type m y\ntype l x\n' >"$profiles/lp64-to-llp64.remap"
         use="$use -fprofile-remapping-file=$profiles/lp64-to-llp64.remap"
+        llvm-profdata-$LLVM merge --text -o "$profiles/lp64.proftext" "$profiles/corvanite.profdata" &&
+            awk -f scripts/llp64_profile.awk "$profiles/lp64.proftext" >"$profiles/llp64.proftext" &&
+            llvm-profdata-$LLVM merge -o "$profiles/corvanite.profdata" "$profiles/llp64.proftext" || return 1
         ;;
     esac
 }

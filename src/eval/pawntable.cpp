@@ -40,8 +40,8 @@ int AllocatePawnTable(EvalCache& cache, uint64_t count, int megabytes, bool anno
 }
 
 void ClearPawnTable(EvalCache& cache) {
-    if (cache.pawns) memset(static_cast<void*>(cache.pawns), 0, size_t(cache.pawnCount) * sizeof(PawnEntry));
-    if (cache.scores) memset(static_cast<void*>(cache.scores), 0, size_t(SCORE_RECORDS) * sizeof(ScoreEntry));
+    if (cache.pawns) ClearTableMemory(cache.pawns, size_t(cache.pawnCount) * sizeof(PawnEntry));
+    if (cache.scores) ClearTableMemory(cache.scores, size_t(SCORE_RECORDS) * sizeof(ScoreEntry));
 }
 
 void FreePawnTable(EvalCache& cache) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #ifdef _WIN32
 #include <intrin.h>
@@ -120,6 +121,16 @@ struct TableMemory {
 };
 void* AllocateTableMemory(uint64_t bytes, TableMemory* block);
 void FreeTableMemory(TableMemory& block);
+
+// Zeroes bytes of a table. Windows' C library, and wine's, clears in 16-byte
+// stores; the string instruction clears a large table at the memory's speed.
+#ifdef _WIN32
+inline void ClearTableMemory(void* table, size_t bytes) {
+    __stosb(static_cast<unsigned char*>(table), 0, bytes);
+}
+#else
+inline void ClearTableMemory(void* table, size_t bytes) { memset(table, 0, bytes); }
+#endif
 
 // The page a large table is aligned to, and a table of this size or more is
 // a mapping of its own: the huge page of x86-64 (and of most ARM64 systems).

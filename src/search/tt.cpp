@@ -50,7 +50,7 @@ int AllocateTT(uint64_t count, int megabytes, uint64_t spareBytes) {
 void ClearTT(uint64_t count) {
     if (!tt) return;
     if (count > ttCount) count = ttCount;  // a caller may still hold the size asked for
-    memset(static_cast<void*>(tt), 0, size_t(count + 4) * sizeof(TTEntry));
+    ClearTableMemory(tt, size_t(count + 4) * sizeof(TTEntry));
 }
 
 // Probe of the four entries starting at first.
