@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The speed figures of docs/measurements.md in one run, side by side with the peers:
 #   1. the bench signature;
-#   2. `corvanite bench` against the bench commands of Debian's stockfish and
+#   2. `corvanite bench` against the bench commands of stockfish and
 #      ethereal-chess, one thread each, in rounds that run the three at the
 #      same time, each pinned to its own core, the cores rotated between
 #      rounds so that no engine keeps a faster or a quieter core;
@@ -16,7 +16,12 @@
 # Usage: bench/report.sh [path/to/corvanite] [rounds, default 3]
 # Environment: THREAD_RUNS (runs per thread count, default 3), DEPTH (16),
 #   PARTS (which of "bench perft threads" to run, default all three),
-#   CORES (the three cores of the pinned runs, default the last three).
+#   CORES (the three cores of the pinned runs, default the last three),
+#   STOCKFISH and ETHEREAL (the peers' binaries, default Debian's
+#   /usr/games/stockfish and /usr/games/ethereal-chess; name builds made for
+#   the processor from the Debian sources to measure against those, as
+#   docs/development.md says). Stockfish must answer `bench 16 1 13` and
+#   `go perft`, ethereal-chess `bench 13 1 16`.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/lib.sh"
@@ -28,14 +33,15 @@ parts=${PARTS:-bench perft threads}
 Wanted() { case " $parts " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 [ -x "$bin" ] || { echo "no engine at $bin (run make build or make pgo)" >&2; exit 1; }
 bin=$(realpath "$bin")
-sf=/usr/games/stockfish
-eth=/usr/games/ethereal-chess
+sf=${STOCKFISH:-/usr/games/stockfish}
+eth=${ETHEREAL:-/usr/games/ethereal-chess}
 for e in "$sf" "$eth"; do
-    [ -x "$e" ] || { echo "missing $e (apt-get install stockfish ethereal-chess)" >&2; exit 1; }
+    [ -x "$e" ] || { echo "missing $e (apt-get install stockfish ethereal-chess, or set STOCKFISH, ETHEREAL)" >&2; exit 1; }
 done
+sf=$(realpath "$sf") eth=$(realpath "$eth")
 command -v taskset >/dev/null || { echo "needs taskset (apt-get install util-linux)" >&2; exit 1; }
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap 'echo "load at the end: $(cut -d" " -f1-3 /proc/loadavg)"; rm -rf "$tmp"' EXIT
 n=$(nproc)
 cores=${CORES:-"$((n > 2 ? n - 3 : 0)) $((n > 1 ? n - 2 : 0)) $((n - 1))"}
 # shellcheck disable=SC2086
@@ -57,6 +63,7 @@ Spread() {
 Ratio() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN {printf "%.*f\n", d, a / b}' >>"$4"; }
 
 echo "engine: $bin"
+echo "peers: $sf, $eth"
 echo "machine: $n cores, load $(cut -d' ' -f1-3 /proc/loadavg); pinned runs on cores $cores"
 
 Settings "$tmp/one" 1
