@@ -84,6 +84,8 @@ void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntr
     q.historySeen = ctx.historyWrites[ctx.current->blackToMove & 1];
     q.next = 0;
     q.allZero = false;
+    q.listed = false;
+    q.plain = false;
 }
 
 // The move the next pick brings to cur - 1 when the counters stay as they
@@ -96,28 +98,37 @@ static Move NextQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntr
         for (const MoveEntry* e = cur - 1; e >= first; e--)
             if (e->move == k0 || e->move == k1) return e->move;
     }
-    RefreshHistory(ctx, first, cur - 1, q);
+    if (RefreshHistory(ctx, first, cur - 1, q)) q.listed = false;
     const MoveEntry* at = cur - 1;
     for (const MoveEntry* e = cur - 2; e >= first; e--)
         if (e->info > at->info) at = e;
     return at->move;
 }
 
+// The positions, from first up, of the entries in [first, cur] whose key is
+// not 0: the only ones a history pick's scan can move.
+static void ListKeyed(const MoveEntry* cur, const MoveEntry* first, QuietPicker& q) {
+    int n = 0;
+    for (int i = 0; i <= int(cur - first); i++) {
+        q.keyed[n] = uint8_t(i);
+        n += first[i].info != 0;
+    }
+    q.keyedCount = n;
+    q.listed = true;
+}
+
 // PickKiller, else PickHistory, on the keys in info. The moves at or below
 // cur are those StartQuietPick saw, less the ones picked above cur.
-void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q) {
+void PickQuietScan(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q) {
     if (q.killersLeft && PickKiller(ctx, ply, cur, first)) {
         q.killersLeft--;
+        q.listed = false;
         q.next = NextQuiet(ctx, ply, cur, first, q);
         return;
     }
     q.next = 0;
     if (cur == first) return;
-    if (RefreshHistory(ctx, first, cur, q)) q.allZero = false;
-    if (q.allZero) {
-        q.next = (cur - 1)->move;
-        return;
-    }
+    if (RefreshHistory(ctx, first, cur, q)) q.allZero = q.listed = false;
     // As PickHistory: of equal counters the one nearest to cur stays. Each
     // entry passed keeps its key from here on (a swap leaves the old best
     // there), so the nearest greatest of them is the next pick. The entry at
@@ -126,6 +137,40 @@ void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* firs
     MoveEntry top = *cur;
     int runner = -1;
     MoveEntry* runnerAt = cur;
+    if (cur - first < int(sizeof q.keyed)) {
+        // An entry whose key is 0 is never greater than the one held, so the
+        // scan passes over the listed entries alone. It moves the held entry
+        // to the first greater one (the nearest listed, when the held key is
+        // 0), each greater one to the next, and the last to cur: the entry
+        // that leaves the list is cur's or, when cur's key is 0, the first's.
+        if (!q.listed) ListKeyed(cur, first, q);
+        int n = q.keyedCount;
+        if (!n) {
+            q.next = (cur - 1)->move;
+            q.plain = !q.killersLeft;
+            return;
+        }
+        for (int j = n - 1 - (first + q.keyed[n - 1] == cur); j >= 0; j--) {
+            MoveEntry* e = first + q.keyed[j];
+            const MoveEntry x = *e;
+            const bool greater = x.info > top.info;
+            const int kept = greater ? top.info : x.info;
+            *e = greater ? top : x;
+            top = greater ? x : top;
+            runnerAt = kept > runner ? e : runnerAt;
+            runner = kept > runner ? kept : runner;
+        }
+        *cur = top;
+        q.keyedCount = --n;
+        q.plain = !n && !q.killersLeft;
+        // With no key left but 0s the next pick keeps the order.
+        q.next = n ? runnerAt->move : (cur - 1)->move;
+        return;
+    }
+    if (q.allZero) {
+        q.next = (cur - 1)->move;
+        return;
+    }
     for (MoveEntry* e = cur - 1; e >= first; e--) {
         const MoveEntry x = *e;
         const bool greater = x.info > top.info;
@@ -138,6 +183,7 @@ void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* firs
     *cur = top;
     q.next = runnerAt->move;
     q.allZero = top.info == 0;
+    q.plain = q.allZero && !q.killersLeft;
 }
 
 // Material balance of the exchange m starts on its to-square, for the mover.

@@ -106,16 +106,34 @@ void PickHistory(const SearchThread& ctx, MoveEntry* cur, MoveEntry* first);
 // Each pick also names the move the next pick will most likely bring (0 when
 // none is left), so that its child's table bucket can load a move ahead; the
 // guess is wrong only when the counters change in between.
-// Once a pick's greatest key is 0, every key left is 0 and, until the
-// counters change, each further pick keeps the order as it is (allZero).
+// The entries whose key is not 0 are listed (keyed, by their offset from the
+// list's first entry), so that a history pick scans only them; a killer pick,
+// which swaps two entries, and a new reading of the keys list them again
+// (listed false). Once none is left, until the counters change, each further
+// pick keeps the order as it is; a list too long for keyed scans every entry,
+// and keeps the order once a pick's greatest key is 0 (allZero).
 struct QuietPicker {
     int killersLeft;
     uint32_t historySeen;
     Move next;
     bool allZero;
+    bool listed;
+    // No killer left and every key left 0: while the counters stay, each
+    // pick keeps the order (PickQuiet's quick path, without a call).
+    bool plain;
+    int keyedCount;
+    uint8_t keyed[255];
 };
 void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntry* end, QuietPicker& q);
-HOT_CALL void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q);
+HOT_CALL void PickQuietScan(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first,
+                            QuietPicker& q);
+inline void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q) {
+    if (q.plain && ctx.historyWrites[ctx.current->blackToMove & 1] == q.historySeen) {
+        q.next = cur > first ? (cur - 1)->move : 0;
+        return;
+    }
+    PickQuietScan(ctx, ply, cur, first, q);
+}
 
 // Material balance of the exchange that m starts on its to-square, for the mover.
 HOT_CALL int See(const Position& p, Move m);

@@ -180,51 +180,62 @@ TEST_F(SearchOrdering, PickHistory) {
 // The cached picking gives the order of PickKiller then PickHistory exactly,
 // ties and their reshuffling included, also when the counters of the side to
 // move change between picks (as a cut-off deeper in the tree makes them); and
-// each pick names the next one whenever the counters stay.
+// each pick names the next one whenever the counters stay. The list is the
+// position's quiet moves and, past the length whose keyed entries the picker
+// lists, the same moves nine times over.
 TEST_F(SearchOrdering, QuietPickKeepsTheOrder) {
     Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    MoveEntry generated[MAX_MOVES];
-    MoveEntry* const end = GenerateQuiets(*mainThread.current, generated);
-    const int n = int(end - generated);
-    ASSERT_GT(n, 20);
-    uint64_t seed = 12345;
-    auto next = [&seed](int range) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return int((seed >> 33) % uint64_t(range));
-    };
-    for (int round = 0; round < 300; round++) {
-        ClearHistory(mainThread);
-        // Few distinct counters, so that ties are common.
-        for (MoveEntry* e = generated; e < end; e++)
-            mainThread.history[0][MoveFrom(e->move)][MoveTo(e->move)] = uint16_t(next(4) * 7);
-        const int ply = 5;
-        mainThread.killers[ply][0] = round % 3 ? generated[next(n)].move : 0;
-        mainThread.killers[ply][1] = round % 5 ? generated[next(n)].move : 0;
-        MoveEntry slow[MAX_MOVES], fast[MAX_MOVES];
-        std::copy(generated, end, slow);
-        std::copy(generated, end, fast);
-        QuietPicker picker;
-        StartQuietPick(mainThread, ply, fast, fast + n, picker);
-        bool changed = true;
-        for (int i = n - 1; i >= 0; i--) {
-            const Move guess = picker.next;
-            if (!PickKiller(mainThread, ply, &slow[i], slow)) PickHistory(mainThread, &slow[i], slow);
-            PickQuiet(mainThread, ply, &fast[i], fast, picker);
-            ASSERT_EQ(fast[i].move, slow[i].move) << "round " << round << " entry " << i;
-            if (!changed) {
-                ASSERT_EQ(guess, fast[i].move) << "round " << round << " entry " << i;
-            }
-            if (i == 0) {
-                ASSERT_EQ(picker.next, 0u);
-            }
-            changed = false;
-            if (next(3) == 0) {
-                UpdateHistory(mainThread, 1 + next(2), generated[next(n)].move);
-                changed = true;
-            }
-            if (next(7) == 0) {
-                UpdateHistory(mainThread, 2, generated[next(n)].move);
-                changed = true;
+    MoveEntry once[MAX_MOVES];
+    const int moves = int(GenerateQuiets(*mainThread.current, once) - once);
+    ASSERT_GT(moves, 20);
+    for (const int copies : {1, 9}) {
+        MoveEntry generated[MAX_MOVES];
+        for (int c = 0; c < copies; c++) std::copy(once, once + moves, generated + c * moves);
+        const int n = moves * copies;
+        MoveEntry* const end = generated + n;
+        ASSERT_LE(n, MAX_MOVES);
+        if (copies > 1) {
+            ASSERT_GT(n, int(sizeof QuietPicker::keyed));
+        }
+        uint64_t seed = 12345;
+        auto next = [&seed](int range) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return int((seed >> 33) % uint64_t(range));
+        };
+        for (int round = 0; round < 300; round++) {
+            ClearHistory(mainThread);
+            // Few distinct counters, so that ties are common.
+            for (MoveEntry* e = generated; e < end; e++)
+                mainThread.history[0][MoveFrom(e->move)][MoveTo(e->move)] = uint16_t(next(4) * 7);
+            const int ply = 5;
+            mainThread.killers[ply][0] = round % 3 ? generated[next(n)].move : 0;
+            mainThread.killers[ply][1] = round % 5 ? generated[next(n)].move : 0;
+            MoveEntry slow[MAX_MOVES], fast[MAX_MOVES];
+            std::copy(generated, end, slow);
+            std::copy(generated, end, fast);
+            QuietPicker picker;
+            StartQuietPick(mainThread, ply, fast, fast + n, picker);
+            bool changed = true;
+            for (int i = n - 1; i >= 0; i--) {
+                const Move guess = picker.next;
+                if (!PickKiller(mainThread, ply, &slow[i], slow)) PickHistory(mainThread, &slow[i], slow);
+                PickQuiet(mainThread, ply, &fast[i], fast, picker);
+                ASSERT_EQ(fast[i].move, slow[i].move) << "round " << round << " entry " << i;
+                if (!changed) {
+                    ASSERT_EQ(guess, fast[i].move) << "round " << round << " entry " << i;
+                }
+                if (i == 0) {
+                    ASSERT_EQ(picker.next, 0u);
+                }
+                changed = false;
+                if (next(3) == 0) {
+                    UpdateHistory(mainThread, 1 + next(2), generated[next(n)].move);
+                    changed = true;
+                }
+                if (next(7) == 0) {
+                    UpdateHistory(mainThread, 2, generated[next(n)].move);
+                    changed = true;
+                }
             }
         }
     }
