@@ -77,6 +77,9 @@ clang)
     # The ld.lld of the same release (-fuse-ld=lld alone takes /usr/bin's,
     # which lld-$LLVM does not install).
     FAST_LDFLAGS="-fuse-ld=lld -B/usr/lib/llvm-$LLVM/bin $FAST_LDFLAGS"
+    # clang tells ELF's lld the -O3 of link-time optimisation, not MinGW's,
+    # whose default is -O2 (lower inlining thresholds).
+    case "$target" in windows-*) FAST_LDFLAGS="$FAST_LDFLAGS -Wl,-Xlink=-opt:lldlto=3" ;; esac
     ;;
 *)
     echo "unknown compiler $cc" >&2
