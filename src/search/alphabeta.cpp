@@ -264,7 +264,8 @@ HOT_CALL static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha,
     }
 
     // 14. Captures and promotions, best ordering key first.
-    MoveEntry list[MAX_MOVES];
+    // The ply's row: a node's internal deepening at its own ply is over before it is used.
+    MoveEntry* const list = ctx.lists[ply];
     MoveEntry* end = GenerateCaptures(*pos, list);
     // Picked one ahead, so that the next capture's child loads during this one's search.
     Move next = end > list ? PickBestCapture(list, end) : 0;

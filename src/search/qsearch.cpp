@@ -53,7 +53,7 @@ int16_t QSearchStand(SearchThread& ctx, int depth, int ply, int alpha, int beta,
     if (!checkers && stand >= beta) return int16_t(stand);
     int best = alpha > stand ? alpha : stand;
 
-    MoveEntry list[MAX_MOVES];
+    MoveEntry* const list = ctx.lists[ply];
     if (!checkers) {
         // 3. Captures and promotions, best ordering key first, without the losing ones.
         MoveEntry* end = GenerateCaptures(*pos, list);

@@ -13,6 +13,13 @@
 #include "search/flags.h"
 #include "search/tt.h"
 
+// Plies a search line reaches: the root's and quiescence's up to its limit.
+constexpr int SEARCH_PLIES = 129;
+// A node's move list is its ply's row: a stack frame above a page takes a
+// probe of each page on Windows, and the rows' starts fall on different
+// cache sets (a row is a cache line longer than the list).
+typedef MoveEntry MoveRow[MAX_MOVES + 8];
+
 // The per-thread search context; the main one holds the game.
 struct SearchThread : PositionStack {
     Move killers[64][2];
@@ -28,6 +35,7 @@ struct SearchThread : PositionStack {
     uint8_t tbPieces;
     uint64_t result;
     EvalCache evalCache;
+    MoveRow lists[SEARCH_PLIES];
 };
 
 extern SearchThread mainThread;                  // the game
@@ -42,10 +50,9 @@ inline uint64_t PackResult(Move m, int16_t score) { return uint64_t(m) | (uint64
 inline Move ResultMove(uint64_t r) { return Move(r & 0xFFFFFFFFu); }
 inline int16_t ResultScore(uint64_t r) { return int16_t(uint16_t(r >> 32)); }
 
-// Stack of a helper search thread. A line of the search takes about 5 KB a ply
-// (a 512-entry move list in each frame), and the deepest it can make, alpha-beta
-// to ply 64 and quiescence on to ply 128, some 700 KB; the deepest measured
-// lines take a third of that.
+// Stack of a helper search thread. A line of the search takes under 1 KB a
+// ply (the move lists are the context's), and the deepest it can make, alpha-beta
+// to ply 64 and quiescence on to ply 128, under 128 KB.
 constexpr size_t HELPER_STACK_BYTES = size_t(2) << 20;
 
 // Best move and score for the game position of main; 0 when it has no legal move.

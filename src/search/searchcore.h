@@ -13,6 +13,7 @@
 
 constexpr int MAX_PLY = 128;    // quiescence evaluates instead of going deeper
 constexpr int MAX_AB_PLY = 63;  // alpha-beta hands over to quiescence past this ply
+static_assert(MAX_PLY < SEARCH_PLIES && MAX_AB_PLY + 1 < SEARCH_PLIES);
 
 // Exchange values by piece code (empty, pawn .. king).
 constexpr int SEE_VALUE[8] = {0, 100, 300, 325, 500, 975, 10000, 0};
