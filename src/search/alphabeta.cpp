@@ -15,15 +15,17 @@ static inline bool IsMateBound(int v) { return v > MATE_BOUND || v < -MATE_BOUND
 // What a child reads first (its table bucket, its score record and, when the
 // move changes the pawns, its pawn record) would miss the cache. Each make
 // names the move to be made after it, whose child then loads during this
-// one's search; Ahead remembers which child is loading, so none loads twice.
+// one's search (where the quiet picks keep the order, the move after it
+// too); Ahead remembers which children are loading, so none loads twice.
 // The null child loads at the node's start, beside the node's own bucket.
 struct Ahead {
-    Move loading;
+    Move loading, before;  // the last two children loaded, the last first
 };
 
 // Starts loading the child of m (0: none) unless it is loading already.
 static inline void LoadChild(const SearchThread& ctx, const Position& p, Ahead& a, Move m) {
-    if (!m || m == a.loading) return;
+    if (!m || m == a.loading || m == a.before) return;
+    a.before = a.loading;
     a.loading = m;
     const KeysOf keys = KeysAfter(p, m);
     PrefetchTT(keys.key);
@@ -38,6 +40,15 @@ static inline void LoadChild(const SearchThread& ctx, const Position& p, Ahead& 
 HOT_CALL static inline Position* MakeAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next) {
     LoadChild(ctx, *pos, a, m);
     LoadChild(ctx, *pos, a, next);
+    return MakeMove(pos, m);
+}
+
+// MakeAhead that also starts loading the child of the move after next.
+HOT_CALL static inline Position* MakeTwoAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next,
+                                              Move afterNext) {
+    LoadChild(ctx, *pos, a, m);
+    LoadChild(ctx, *pos, a, next);
+    LoadChild(ctx, *pos, a, afterNext);
     return MakeMove(pos, m);
 }
 
@@ -166,7 +177,7 @@ HOT_CALL static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha,
     // A zero window off the principal variation stays one.
     assert(pvNode || beta == alpha + 1);
 
-    Ahead ahead{0};
+    Ahead ahead{0, 0};
     const bool nullMove = NullMoveMayRun(*pos, depth, inCheck, alpha, beta);
     LoadNode(ctx, *pos, nullMove);
 
@@ -301,9 +312,11 @@ HOT_CALL static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha,
             CountNode();
             continue;
         }
-        // The picker's likely next move loads during this one's search; a
-        // futile node makes few of its moves and loads none ahead.
-        ctx.current = MakeAhead(ctx, pos, ahead, m, futile ? 0 : picker.next);
+        // The picker's likely next move (and, where the picks keep the
+        // order, the one after it) loads during this one's search; a futile
+        // node makes few of its moves and loads none ahead.
+        ctx.current = futile ? MakeAhead(ctx, pos, ahead, m, 0)
+                             : MakeTwoAhead(ctx, pos, ahead, m, picker.next, picker.afterNext);
         const uint64_t checks = Checkers(*ctx.current);
         const bool givesCheck = checks != 0;
         int score;

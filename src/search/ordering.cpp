@@ -82,7 +82,7 @@ void StartQuietPick(const SearchThread& ctx, int ply, MoveEntry* first, MoveEntr
     for (MoveEntry* e = first; e < end; e++) q.killersLeft += e->move == k0 || e->move == k1;
     if (end > first) ReadHistory(ctx, first, end - 1);
     q.historySeen = ctx.historyWrites[ctx.current->blackToMove & 1];
-    q.next = 0;
+    q.next = q.afterNext = 0;
     q.allZero = false;
     q.listed = false;
     q.plain = false;

@@ -117,6 +117,7 @@ struct QuietPicker {
     int killersLeft;
     uint32_t historySeen;
     Move next;
+    Move afterNext;  // the pick after next, where the order is kept (else 0)
     bool allZero;
     bool listed;
     // No killer left and every key left 0: while the counters stay, each
@@ -131,9 +132,11 @@ HOT_CALL void PickQuietScan(const SearchThread& ctx, int ply, MoveEntry* cur, Mo
 inline void PickQuiet(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* first, QuietPicker& q) {
     if (q.plain && ctx.historyWrites[ctx.current->blackToMove & 1] == q.historySeen) {
         q.next = cur > first ? (cur - 1)->move : 0;
+        q.afterNext = cur - 1 > first ? (cur - 2)->move : 0;
         return;
     }
     PickQuietScan(ctx, ply, cur, first, q);
+    q.afterNext = 0;
 }
 
 // Material balance of the exchange that m starts on its to-square, for the mover.

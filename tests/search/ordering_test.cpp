@@ -180,7 +180,8 @@ TEST_F(SearchOrdering, PickHistory) {
 // The cached picking gives the order of PickKiller then PickHistory exactly,
 // ties and their reshuffling included, also when the counters of the side to
 // move change between picks (as a cut-off deeper in the tree makes them); and
-// each pick names the next one whenever the counters stay. The list is the
+// each pick names the next one whenever the counters stay, and the one after
+// it where it names that (the picks keep the order). The list is the
 // position's quiet moves and, past the length whose keyed entries the picker
 // lists, the same moves nine times over.
 TEST_F(SearchOrdering, QuietPickKeepsTheOrder) {
@@ -215,18 +216,27 @@ TEST_F(SearchOrdering, QuietPickKeepsTheOrder) {
             std::copy(generated, end, fast);
             QuietPicker picker;
             StartQuietPick(mainThread, ply, fast, fast + n, picker);
-            bool changed = true;
+            bool changed = true, changedBefore = true;
+            Move afterNext = 0;  // the guess of the pick before the last for this one
             for (int i = n - 1; i >= 0; i--) {
-                const Move guess = picker.next;
+                const Move guess = picker.next, guess2 = afterNext;
+                afterNext = picker.afterNext;
                 if (!PickKiller(mainThread, ply, &slow[i], slow)) PickHistory(mainThread, &slow[i], slow);
                 PickQuiet(mainThread, ply, &fast[i], fast, picker);
                 ASSERT_EQ(fast[i].move, slow[i].move) << "round " << round << " entry " << i;
                 if (!changed) {
                     ASSERT_EQ(guess, fast[i].move) << "round " << round << " entry " << i;
                 }
+                if (guess2 && !changed && !changedBefore) {
+                    ASSERT_EQ(guess2, fast[i].move) << "round " << round << " entry " << i;
+                }
                 if (i == 0) {
                     ASSERT_EQ(picker.next, 0u);
                 }
+                if (i <= 1) {
+                    ASSERT_EQ(picker.afterNext, 0u);
+                }
+                changedBefore = changed;
                 changed = false;
                 if (next(3) == 0) {
                     UpdateHistory(mainThread, 1 + next(2), generated[next(n)].move);
