@@ -50,9 +50,9 @@ inline uint64_t PackResult(Move m, int16_t score) { return uint64_t(m) | (uint64
 inline Move ResultMove(uint64_t r) { return Move(r & 0xFFFFFFFFu); }
 inline int16_t ResultScore(uint64_t r) { return int16_t(uint16_t(r >> 32)); }
 
-// Stack of a helper search thread. A line of the search takes under 1 KB a
-// ply (the move lists are the context's), and the deepest it can make, alpha-beta
-// to ply 64 and quiescence on to ply 128, under 128 KB.
+// Stack of a helper search thread. A line of the search takes about 1 KB a
+// ply in a release build (the move lists are the context's), and the deepest
+// it can make, alpha-beta to ply 64 and quiescence on to ply 128, some 150 KB.
 constexpr size_t HELPER_STACK_BYTES = size_t(2) << 20;
 
 // Best move and score for the game position of main; 0 when it has no legal move.

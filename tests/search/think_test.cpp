@@ -248,10 +248,11 @@ size_t StackUsed(const PaintedStack& p) {
 }
 
 // A helper's stack holds the deepest lines with room to spare: deep searches
-// of a middlegame and of two endgames with long lines (about 200 KB for 40
-// plies in a release build) use under a quarter of it. The deepest the search
-// can go is bounded (alpha-beta to ply 64 with a few nested deepening frames,
-// then quiescence to ply 128) at about 5 KB a ply, some 700 KB in all.
+// of a middlegame and of two endgames with long lines (about 40 KB for 40
+// plies in a release build, the move lists being the context's) use under a
+// quarter of it. The deepest the search can go is bounded (alpha-beta to ply
+// 64 with a few nested deepening frames, then quiescence to ply 128) at about
+// 1 KB a ply, some 150 KB in all.
 TEST_F(SearchThink, SmpHelperStackHoldsTheDeepestLines) {
     helperThreadCreate = StartOnPaintedStack;
     const struct {
