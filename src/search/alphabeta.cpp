@@ -36,16 +36,9 @@ static inline void LoadChild(const SearchThread& ctx, const Position& p, Ahead& 
 }
 
 // Makes m (loading its child if no make before started it) and starts
-// loading the child of next, the move to follow.
-HOT_CALL static inline Position* MakeAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next) {
-    LoadChild(ctx, *pos, a, m);
-    LoadChild(ctx, *pos, a, next);
-    return MakeMove(pos, m);
-}
-
-// MakeAhead that also starts loading the child of the move after next.
-HOT_CALL static inline Position* MakeTwoAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next,
-                                              Move afterNext) {
+// loading the children of next, the move to follow, and of afterNext.
+HOT_CALL static inline Position* MakeAhead(SearchThread& ctx, Position* pos, Ahead& a, Move m, Move next,
+                                           Move afterNext = 0) {
     LoadChild(ctx, *pos, a, m);
     LoadChild(ctx, *pos, a, next);
     LoadChild(ctx, *pos, a, afterNext);
@@ -316,7 +309,7 @@ HOT_CALL static int16_t Search(SearchThread& ctx, int depth, int ply, int alpha,
         // order, the one after it) loads during this one's search; a futile
         // node makes few of its moves and loads none ahead.
         ctx.current = futile ? MakeAhead(ctx, pos, ahead, m, 0)
-                             : MakeTwoAhead(ctx, pos, ahead, m, picker.next, picker.afterNext);
+                             : MakeAhead(ctx, pos, ahead, m, picker.next, picker.afterNext);
         const uint64_t checks = Checkers(*ctx.current);
         const bool givesCheck = checks != 0;
         int score;
