@@ -154,3 +154,25 @@ RunResult RunEngine(const std::string& input, const std::string& ini, const std:
     int status = s.Wait(timeoutSeconds);
     return RunResult{s.Output(), status, status == -1};
 }
+
+std::string PlayShortGame(EngineSession& s, int ponderBtime, int infiniteDepth) {
+    const std::string ponder = "go ponder wtime 2000 btime " + std::to_string(ponderBtime);
+    const std::string depth = "info depth  " + std::to_string(infiniteDepth);
+    struct Step {
+        std::vector<std::string> send;
+        std::string waitFor;
+    } steps[] = {
+        {{"uci", "isready"}, "readyok"},
+        {{"position startpos", "go wtime 2000 btime 2000"}, "bestmove"},
+        {{"position startpos moves e2e4", "go wtime 2000 btime 2000"}, "bestmove"},
+        {{"position startpos moves e2e4 e7e5", ponder}, "Start tPonderUCIMonitor"},
+        {{"ponderhit"}, "bestmove"},
+        {{"position startpos moves e2e4 e7e5 g1f3", "go infinite"}, depth},
+        {{"stop"}, "bestmove"},
+    };
+    for (const Step& step : steps) {
+        for (const std::string& line : step.send) s.Send(line);
+        if (s.WaitFor(step.waitFor, 60).empty()) return step.waitFor;
+    }
+    return "";
+}

@@ -64,3 +64,10 @@ class EngineSession {
 
 // A fresh empty folder under the test temp directory.
 std::string MakeTempFolder();
+
+// Plays a short game to the engine of s, as the limit tests do: two timed
+// moves, a ponder that the opponent's move turns into a timed search (Black's
+// clock ponderBtime ms), and an infinite analysis stopped once it has shown
+// "info depth  infiniteDepth". Waits up to 60 s for each answer; returns ""
+// when every one came, else the answer that did not.
+std::string PlayShortGame(EngineSession& s, int ponderBtime, int infiniteDepth);

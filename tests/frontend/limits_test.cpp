@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "common/engine_process.h"
 
@@ -150,19 +149,6 @@ TEST(ThreadLimit, EveryAnswerArrivesUnderAPerUserThreadLimit) {
     if (system((asOther + "/bin/true").c_str()) != 0) GTEST_SKIP() << "cannot run as another user here";
     // The leak check at the end of a sanitized engine needs a thread of its own.
     if (SANITIZED) setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-    struct Step {
-        std::vector<const char*> send;
-        const char* waitFor;
-    } steps[] = {
-        {{"uci", "isready"}, "readyok"},
-        {{"position startpos", "go wtime 2000 btime 2000"}, "bestmove"},
-        {{"position startpos moves e2e4", "go wtime 2000 btime 2000"}, "bestmove"},
-        {{"position startpos moves e2e4 e7e5", "go ponder wtime 2000 btime 20000"},
-         "Start tPonderUCIMonitor"},
-        {{"ponderhit"}, "bestmove"},
-        {{"position startpos moves e2e4 e7e5 g1f3", "go infinite"}, "info depth  4"},
-        {{"stop"}, "bestmove"},
-    };
     for (int limit = 3; limit <= 12; limit++) {
         // The engine and its settings where the other user can read them.
         const std::string folder = MakeTempFolder();
@@ -175,10 +161,7 @@ TEST(ThreadLimit, EveryAnswerArrivesUnderAPerUserThreadLimit) {
                         {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/usr/bin/prlimit",
                          "--nproc=" + std::to_string(limit), "--", folder + "/corvanite"});
         const std::string what = "limit " + std::to_string(limit);
-        for (const Step& step : steps) {
-            for (const char* line : step.send) s.Send(line);
-            ASSERT_NE(s.WaitFor(step.waitFor, 60), "") << what << "\n" << s.Output();
-        }
+        ASSERT_EQ(PlayShortGame(s, 20000, 4), "") << what << "\n" << s.Output();
         s.Send("quit");
         EXPECT_EQ(s.Wait(), 0) << what << "\n" << s.Output();
         EXPECT_EQ(s.Output().find("Errore"), std::string::npos) << what << "\n" << s.Output();

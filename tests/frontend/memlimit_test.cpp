@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "common/engine_process.h"
 
@@ -24,20 +23,6 @@ TEST(MemoryLimit, EveryAnswerArrivesUnderAnAddressSpaceLimit) {
         {700, 2, 4},     // a 512 MB table and little beside it
         {1100, 24, 24},  // every thread and the largest pawn tables
     };
-    // Two timed moves, a ponder that the opponent's move turns into a timed
-    // search, and an infinite analysis stopped once it has shown a few plies.
-    struct Step {
-        std::vector<const char*> send;
-        const char* waitFor;
-    } steps[] = {
-        {{"uci", "isready"}, "readyok"},
-        {{"position startpos", "go wtime 2000 btime 2000"}, "bestmove"},
-        {{"position startpos moves e2e4", "go wtime 2000 btime 2000"}, "bestmove"},
-        {{"position startpos moves e2e4 e7e5", "go ponder wtime 2000 btime 2000"}, "Start tPonderUCIMonitor"},
-        {{"ponderhit"}, "bestmove"},
-        {{"position startpos moves e2e4 e7e5 g1f3", "go infinite"}, "info depth  5"},
-        {{"stop"}, "bestmove"},
-    };
     for (const Case& c : cases) {
         const std::string folder = MakeTempFolder();
         std::ofstream(folder + "/corvanite.ini")
@@ -46,10 +31,7 @@ TEST(MemoryLimit, EveryAnswerArrivesUnderAnAddressSpaceLimit) {
         const std::string limit = std::to_string(c.limitMb * 1024);
         EngineSession s("/bin/sh", folder, {"-c", "ulimit -v " + limit + " && exec \"$0\"", CORV_BINARY});
         const std::string what = std::to_string(c.limitMb) + " MB, " + std::to_string(c.threads) + " threads";
-        for (const Step& step : steps) {
-            for (const char* line : step.send) s.Send(line);
-            ASSERT_NE(s.WaitFor(step.waitFor, 60), "") << what << "\n" << s.Output();
-        }
+        ASSERT_EQ(PlayShortGame(s, 2000, 5), "") << what << "\n" << s.Output();
         s.Send("quit");
         EXPECT_EQ(s.Wait(), 0) << what << "\n" << s.Output();
         // Every helper and timer got its thread.
