@@ -931,40 +931,45 @@ function exportPgn() {
   $("pgn").value = chess.pgn();
 }
 
-function loadPgnBox() {
-  const chess = new Chess();
+// Reads the text of box by read, which throws on a text it rejects; the
+// box then says why, and the result is null.
+function readBox(box, read) {
   try {
-    chess.loadPgn($("pgn").value);
+    const result = read($(box).value);
+    $(box).setCustomValidity("");
+    return result;
   } catch (e) {
-    $("pgn").setCustomValidity(e.message);
-    $("pgn").reportValidity();
-    return;
+    $(box).setCustomValidity(e.message);
+    $(box).reportValidity();
+    return null;
   }
-  $("pgn").setCustomValidity("");
+}
+
+// A pasted game or position replaces the game, out of play.
+function replaceGame(fen, moves) {
   stopPlayJobs();
   state.play.active = false;
   state.review.marks = [];
-  setGame(chess.getHeaders().FEN || null, chess.history());
+  setGame(fen, moves);
   render();
   positionChanged();
 }
 
+function loadPgnBox() {
+  const chess = readBox("pgn", (text) => {
+    const c = new Chess();
+    c.loadPgn(text);
+    return c;
+  });
+  if (chess) replaceGame(chess.getHeaders().FEN || null, chess.history());
+}
+
 function setFen() {
-  const fen = $("fen").value.trim();
-  try {
-    new Chess(fen);
-  } catch (e) {
-    $("fen").setCustomValidity(e.message);
-    $("fen").reportValidity();
-    return;
-  }
-  $("fen").setCustomValidity("");
-  stopPlayJobs();
-  state.play.active = false;
-  state.review.marks = [];
-  setGame(fen, []);
-  render();
-  positionChanged();
+  const fen = readBox("fen", (text) => {
+    new Chess(text.trim());
+    return text.trim();
+  });
+  if (fen) replaceGame(fen, []);
 }
 
 function init() {

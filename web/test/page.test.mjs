@@ -78,6 +78,17 @@ async function openPage(url, width = 1200, height = 900) {
   return page;
 }
 
+// Waits until the page says its engine has started.
+const engineReady = (page) =>
+  page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+
+// The isolated page once its engine has started.
+async function openReadyPage() {
+  const page = await openPage(isolated.url);
+  await engineReady(page);
+  return page;
+}
+
 // Clicks a square of #board, found from the board's box as a person sees it.
 async function clickSquare(page, square, whiteBottom = true) {
   const box = await (await page.$("#board")).boundingBox();
@@ -91,7 +102,7 @@ const moveTexts = (page) => page.$$eval("#moves button", (bs) => bs.map((b) => b
 test("the page plays, analyses and reviews, cross-origin isolated and without errors", async () => {
   const page = await openPage(isolated.url);
   assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
-  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  await engineReady(page);
 
   // The board: White at the bottom, eight equal ranks and files filling it.
   const box = await (await page.$("#board")).boundingBox();
@@ -137,7 +148,7 @@ test("the page plays, analyses and reviews, cross-origin isolated and without er
 
   // A phone's screen: the board fits its width.
   await page.setViewport({ width: 390, height: 844, isMobile: true });  // reloads the page
-  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  await engineReady(page);
   await page.click("#tab-play");
   const phone = await (await page.$("#board")).boundingBox();
   assert.ok(phone.width <= 390 && phone.width > 250, `board on a phone ${phone.width}`);
@@ -158,8 +169,7 @@ test("without the isolation headers the page says why the engine cannot run", as
 });
 
 test("a game from a set-up position ends in mate, announced, by a move typed in", async () => {
-  const page = await openPage(isolated.url);
-  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  const page = await openReadyPage();
   await page.click("#position-io summary");
   await page.$eval("#fen", (e) => { e.value = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"; });
   await page.click("#fen-set");
@@ -174,8 +184,7 @@ test("a game from a set-up position ends in mate, announced, by a move typed in"
 });
 
 test("the engine ponders on the move it expects, and a ponder hit is answered", async () => {
-  const page = await openPage(isolated.url);
-  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  const page = await openReadyPage();
   await page.select("#play-colour", "w");
   await page.select("#play-time", "move1");
   await page.$eval("#play-ponder", (e) => { e.checked = true; });
@@ -206,8 +215,7 @@ test("the engine ponders on the move it expects, and a ponder hit is answered", 
 });
 
 test("a game on a clock shows both clocks, and the engine answers on its own", async () => {
-  const page = await openPage(isolated.url);
-  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  const page = await openReadyPage();
   await page.select("#play-colour", "w");
   await page.select("#play-time", "60+0");
   await page.click("#play-new");
@@ -228,8 +236,7 @@ test("a game on a clock shows both clocks, and the engine answers on its own", a
 const BOOK = "/usr/share/games/gnuchess/book.bin";
 
 test("a book picked in Settings is kept in the browser and answers in play and in analysis", { skip: !existsSync(BOOK) && `no ${BOOK}` }, async () => {
-  const page = await openPage(isolated.url);
-  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  const page = await openReadyPage();
   await page.click("#tab-settings");
   const file = await page.$("#set-book-file");
   await file.uploadFile(BOOK);
@@ -261,8 +268,7 @@ test("a book picked in Settings is kept in the browser and answers in play and i
 const SYZYGY = join(process.env.CORV_SHARED_DIR || join(root, "..", "shared"), "syzygy");
 
 test("tablebase files picked in Settings reach the engine", { skip: !existsSync(join(SYZYGY, "KQvK.rtbw")) && `no tables in ${SYZYGY}` }, async () => {
-  const page = await openPage(isolated.url);
-  await page.waitForFunction(() => /^Engine ready/.test(document.getElementById("engine-status").textContent));
+  const page = await openReadyPage();
   await page.click("#tab-settings");
   const files = ["KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"].map((f) => join(SYZYGY, f));
   await (await page.$("#set-syzygy-files")).uploadFile(...files);
