@@ -171,6 +171,8 @@ void PickQuietScan(const SearchThread& ctx, int ply, MoveEntry* cur, MoveEntry* 
         q.next = (cur - 1)->move;
         return;
     }
+    // The keyed scan's step over every entry, written out again: the two
+    // loops through one helper made the search measurably slower.
     for (MoveEntry* e = cur - 1; e >= first; e--) {
         const MoveEntry x = *e;
         const bool greater = x.info > top.info;
